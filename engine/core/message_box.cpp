@@ -1,0 +1,35 @@
+#include "engine/core/message_box.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace KES {
+
+namespace {
+std::atomic<MessageBoxHandler> g_Handler{nullptr};
+std::atomic<MessageBoxObserver> g_Observer{nullptr};
+}  // namespace
+
+bool DialogsDisabled() {
+    const char* v = std::getenv("KES_NO_DIALOGS");
+    return v && std::strcmp(v, "1") == 0;
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) { g_Handler = handler; }
+
+void SetMessageBoxObserver(MessageBoxObserver observer) { g_Observer = observer; }
+
+void ShowMessageBox(const std::string& caption, const std::string& text) {
+    if (MessageBoxObserver observer = g_Observer.load()) observer(caption, text);
+    MessageBoxHandler handler = g_Handler.load();
+    if (handler && !DialogsDisabled()) {
+        handler(caption, text);
+        return;
+    }
+    std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace KES
