@@ -1,3 +1,12 @@
 #include "engine/core/app.h"
+#include "game/shell/app_entry.h"
 
-int main(int argc, char** argv) { return KES::ExitStatus(KES::RunMain(argc, argv)); }
+namespace {
+// The entry is registered before main runs, as the engine expects.
+const bool g_Registered = (KES::RegisterApplication(&gcOnAppEntry), true);
+}  // namespace
+
+int main(int argc, char** argv) {
+    (void)g_Registered;
+    return KES::ExitStatus(KES::RunMain(argc, argv));
+}
