@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/core/app.h"
+#include "engine/core/load_error.h"
 #include "engine/core/results.h"
 
 namespace KES {
@@ -93,6 +94,8 @@ KC_LOADER::KC_LOADER() : worker(g_DefaultLoaderWorker) {}
 
 KC_LOADER::~KC_LOADER() {
     if (thread) {
+        // A worker waiting for its fatal error to be shown would never join.
+        ShowPendingFatalError();
         EndThread(thread, RESULT_FINISHED);
         DestroyThread(thread);
         thread = nullptr;

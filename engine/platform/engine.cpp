@@ -1,5 +1,6 @@
 #include "engine/platform/engine.h"
 
+#include "engine/core/load_error.h"
 #include "engine/core/message_box.h"
 #include "engine/core/property_map.h"
 #include "engine/core/results.h"
@@ -82,6 +83,8 @@ void EngineRun() {
 }
 
 int EngineUpdateStep() {
+    // A fatal error raised on a worker is shown, and the process ended, from here.
+    ShowPendingFatalError();
     if (!UpdateRateGate(g_App)) return 0;
     CountUpdateStep(g_App);
     CallHook(OnUpdate);
