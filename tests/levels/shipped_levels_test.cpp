@@ -1,0 +1,189 @@
+// Every level the game ships: found by walking the pack folders as the game does, solved from its
+// clues, and compared byte for byte with what its source gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "tools/levels/level_sources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kResources = fs::path(KES_SOURCE_DIR) / "Resources";
+const fs::path kSources = fs::path(KES_SOURCE_DIR) / "tools/levels/sources";
+
+std::string ReadFile(const fs::path& file) {
+    std::string text;
+    levels::ReadTextFile(file, text);
+    return text;
+}
+
+// Pack folders as the pack store finds them: sub-folders of Resources named "pack..." or
+// "tutorial...", in name order.
+std::vector<fs::path> PackFolders() {
+    std::vector<fs::path> folders;
+    for (const auto& entry : fs::directory_iterator(kResources)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && (name.rfind("pack", 0) == 0 || name.rfind("tutorial", 0) == 0))
+            folders.push_back(entry.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// The files of a pack folder's root, which the pack binds in name order to its level items.
+std::vector<fs::path> RootFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ShippedLevels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { built_ = levels::BuildContent(kSources, content_, errors_); }
+    static levels::Content content_;
+    static levels::Errors errors_;
+    static bool built_;
+};
+levels::Content ShippedLevels::content_;
+levels::Errors ShippedLevels::errors_;
+bool ShippedLevels::built_ = false;
+
+TEST_F(ShippedLevels, EveryLevelIsUniquelyLineSolvable) {
+    const std::vector<fs::path> folders = PackFolders();
+    ASSERT_FALSE(folders.empty());
+    int checked = 0;
+    for (const fs::path& folder : folders) {
+        for (const fs::path& file : RootFiles(folder)) {
+            nonogram::Picture picture;
+            std::string error;
+            ASSERT_TRUE(levels::ReadLevelPicture(ReadFile(file), picture, error)) << file << ": " << error;
+            const nonogram::Analysis a = nonogram::Analyse(nonogram::CluesOf(picture));
+            EXPECT_EQ(a.verdict, nonogram::Verdict::LineSolvable)
+                << file << ": " << nonogram::VerdictText(a.verdict) << ", " << a.logic.grid.CountUnknown()
+                << " cells left open by line logic";
+            EXPECT_TRUE(a.logic.grid.Matches(picture)) << file;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(ShippedLevels, PackFoldersHoldOnlyTheirLevelsAndListThemAll) {
+    static const std::regex level_file("lvl[0-9][0-9]\\.xml");
+    ASSERT_TRUE(built_);
+    for (const fs::path& folder : PackFolders()) {
+        const std::vector<fs::path> files = RootFiles(folder);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            // A stray file would shift the binding of every later level.
+            EXPECT_TRUE(std::regex_match(files[i].filename().string(), level_file)) << files[i];
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "lvl%02d.xml", static_cast<int>(i + 1));
+            EXPECT_EQ(files[i].filename().string(), expected) << "level files must be numbered without gaps";
+        }
+        pugi::xml_document pages;
+        ASSERT_TRUE(pages.load_file((folder / "main/pages.xml").c_str())) << folder;
+        std::size_t items = 0;
+        for (pugi::xml_node item : pages.document_element().children())
+            if (item.type() == pugi::node_element) ++items;
+        EXPECT_EQ(items, files.size()) << folder << ": every level file needs one item in pages.xml";
+
+        pugi::xml_document pack;
+        ASSERT_TRUE(pack.load_file((folder / "main" / content_.layout.pack_item).c_str())) << folder;
+        EXPECT_TRUE(pack.document_element().child("property")) << folder;
+    }
+}
+
+TEST_F(ShippedLevels, BoardsFitTheScreenBesideTheirClueStrips) {
+    ASSERT_TRUE(built_);
+    const levels::Layout& layout = content_.layout;
+    for (const fs::path& folder : PackFolders()) {
+        for (const fs::path& file : RootFiles(folder)) {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_file(file.c_str())) << file;
+            const pugi::xml_node s = doc.document_element().child("settings");
+            int cw = 0, ch = 0, cols = 0, rows = 0, bc = 0, br = 0, sx = 0, sy = 0;
+            float px = 0, py = 0;
+            std::istringstream(s.attribute("elSize").as_string()) >> cw >> ch;
+            std::istringstream(s.attribute("grid").as_string()) >> cols >> rows;
+            std::istringstream(s.attribute("block").as_string()) >> bc >> br;
+            std::istringstream(s.attribute("shiftBlock").as_string()) >> sx >> sy;
+            std::istringstream(s.attribute("position").as_string()) >> px >> py;
+            ASSERT_TRUE(cw > 0 && ch > 0 && bc > 0 && br > 0) << file;
+            EXPECT_EQ(cols % bc, 0) << file << ": partial blocks are drawn wrongly";
+            EXPECT_EQ(rows % br, 0) << file;
+            EXPECT_FALSE(s.attribute("bonuses").empty()) << file;
+            const int across = cols / bc, down = rows / br;
+            const float width = float(across * cw * bc - (across + 1) * sx);
+            const float height = float(down * ch * br - (down + 1) * sy);
+            const float left = px - width / 2, top = py - height / 2;
+            EXPECT_GE(left - layout.ear_left, 0) << file;
+            EXPECT_GE(top - layout.ear_up, 0) << file;
+            EXPECT_LE(left + width, layout.screen_width) << file;
+            EXPECT_LE(top + height, layout.screen_height) << file;
+        }
+    }
+}
+
+TEST_F(ShippedLevels, FilesAgreeWithTheirSources) {
+    ASSERT_TRUE(built_) << [] {
+        std::string s;
+        for (const std::string& e : errors_) s += e + "\n";
+        return s;
+    }();
+    for (const auto& [relative, text] : content_.files) {
+        const fs::path file = kResources / relative;
+        ASSERT_TRUE(fs::exists(file)) << relative << " is missing: run levelmaker";
+        EXPECT_TRUE(ReadFile(file) == text) << relative << " differs from its source: run levelmaker";
+    }
+    std::set<std::string> source_folders;
+    for (const levels::PackSource& pack : content_.packs) source_folders.insert(pack.folder);
+    for (const fs::path& folder : PackFolders()) {
+        const std::string name = folder.filename().string();
+        EXPECT_TRUE(source_folders.count(name)) << name << " has no source";
+        for (const fs::path& file : RootFiles(folder))
+            EXPECT_TRUE(content_.files.count(name + "/" + file.filename().string()))
+                << file << " has no source";
+    }
+}
+
+TEST_F(ShippedLevels, PacksGrowFromSmallBoardsToLargeOnes) {
+    ASSERT_TRUE(built_);
+    int ordinary = 0, tutorial = 0;
+    std::set<int> sizes;
+    int previous_largest = 0;
+    for (const levels::BuiltPack& pack : content_.built) {
+        if (pack.source->tutorial) {
+            ++tutorial;
+            for (const levels::BuiltLevel& l : pack.levels)
+                EXPECT_LE(l.source->picture.width, 10) << l.source->name;
+            continue;
+        }
+        ++ordinary;
+        EXPECT_GE(pack.levels.size(), 12u) << pack.source->folder;
+        int largest = 0;
+        for (const levels::BuiltLevel& l : pack.levels) {
+            sizes.insert(l.source->picture.width);
+            largest = std::max(largest, l.source->picture.width * l.source->picture.height);
+        }
+        EXPECT_GE(largest, previous_largest)
+            << pack.source->folder << " has smaller boards than the pack before";
+        previous_largest = largest;
+        for (std::size_t i = 1; i < pack.levels.size(); ++i)
+            EXPECT_LE(pack.levels[i - 1].difficulty, pack.levels[i].difficulty) << pack.source->folder;
+    }
+    EXPECT_GE(ordinary, 8);
+    EXPECT_GE(tutorial, 1);
+    EXPECT_EQ(sizes, (std::set<int>{5, 10, 15, 20}));
+}
+
+}  // namespace
