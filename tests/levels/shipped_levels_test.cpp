@@ -156,30 +156,40 @@ TEST_F(ShippedLevels, FilesAgreeWithTheirSources) {
     }
 }
 
+// Read from the shipped files: ordinary packs hold at least 12 levels played easiest first, their
+// boards grow from pack to pack, and the tutorial keeps to small boards.
 TEST_F(ShippedLevels, PacksGrowFromSmallBoardsToLargeOnes) {
-    ASSERT_TRUE(built_);
     int ordinary = 0, tutorial = 0;
     std::set<int> sizes;
     int previous_largest = 0;
-    for (const levels::BuiltPack& pack : content_.built) {
-        if (pack.source->tutorial) {
+    for (const fs::path& folder : PackFolders()) {
+        const bool is_tutorial = folder.filename().string().rfind("tutorial", 0) == 0;
+        int largest = 0;
+        double previous_difficulty = 0;
+        const std::vector<fs::path> files = RootFiles(folder);
+        for (const fs::path& file : files) {
+            nonogram::Picture picture;
+            std::string error;
+            ASSERT_TRUE(levels::ReadLevelPicture(ReadFile(file), picture, error)) << file << ": " << error;
+            largest = std::max(largest, picture.width * picture.height);
+            if (is_tutorial) {
+                EXPECT_LE(picture.width * picture.height, 100) << file;
+                continue;
+            }
+            sizes.insert(picture.width);
+            const double difficulty =
+                nonogram::Difficulty(nonogram::SolveByLines(nonogram::CluesOf(picture)));
+            EXPECT_LE(previous_difficulty, difficulty) << file << " is easier than the level before it";
+            previous_difficulty = difficulty;
+        }
+        if (is_tutorial) {
             ++tutorial;
-            for (const levels::BuiltLevel& l : pack.levels)
-                EXPECT_LE(l.source->picture.width, 10) << l.source->name;
             continue;
         }
         ++ordinary;
-        EXPECT_GE(pack.levels.size(), 12u) << pack.source->folder;
-        int largest = 0;
-        for (const levels::BuiltLevel& l : pack.levels) {
-            sizes.insert(l.source->picture.width);
-            largest = std::max(largest, l.source->picture.width * l.source->picture.height);
-        }
-        EXPECT_GE(largest, previous_largest)
-            << pack.source->folder << " has smaller boards than the pack before";
+        EXPECT_GE(files.size(), 12u) << folder;
+        EXPECT_GE(largest, previous_largest) << folder << " has smaller boards than the pack before";
         previous_largest = largest;
-        for (std::size_t i = 1; i < pack.levels.size(); ++i)
-            EXPECT_LE(pack.levels[i - 1].difficulty, pack.levels[i].difficulty) << pack.source->folder;
     }
     EXPECT_GE(ordinary, 8);
     EXPECT_GE(tutorial, 1);
