@@ -1,0 +1,278 @@
+#include "engine/platform/file_system.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/app.h"
+#include "engine/core/callback.h"
+#include "engine/platform/byte_buffer.h"
+#include "engine/platform/packed_file.h"
+#include "engine/platform/resource.h"
+#include "engine/platform/zip_archive.h"
+
+namespace fs = std::filesystem;
+
+namespace KES {
+
+namespace {
+
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+bool HasExtension(const std::string& name, const std::string& extension) {
+    if (extension == "*") return true;
+    const std::string suffix = "." + extension;
+    return name.size() >= suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+int ReadFolderFile(const std::string& path, KS_RESOURCE* record) {
+    KC_PACKED_FILE file;
+    if (!file.Open(path.c_str())) return RESOURCE_NOT_OPENED;
+    const std::uint64_t payload = file.PayloadSize();
+    if (payload > MAX_RESOURCE_SIZE) return RESOURCE_READ_FAILED;
+    ByteBuffer bytes = AllocateBytes(payload + 1);
+    if (!bytes || !file.Read(bytes.get())) return RESOURCE_READ_FAILED;
+    bytes[payload] = 0;
+    KS_RESOURCE::FreeData(record);
+    record->data = bytes.release();
+    record->size = static_cast<std::uint32_t>(payload + 1);
+    record->kind = RESOURCE_RAW;
+    return 1;
+}
+
+int ReadArchiveEntry(const std::string& path, KS_RESOURCE* record) {
+    ByteBuffer bytes;
+    std::size_t size = 0;
+    const int result = ReadZipEntry(path, record->name, record->password, bytes, size);
+    if (result != 1) return result;
+    KS_RESOURCE::FreeData(record);
+    record->data = bytes.release();
+    record->size = static_cast<std::uint32_t>(size);
+    record->kind = RESOURCE_RAW;
+    return 1;
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && *entry->pw_dir)
+        return entry->pw_dir;
+    return {};
+}
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file next to path holding data, synced; its name is returned in temp.
+bool WriteTempFile(const std::string& path, const void* data, std::size_t size, mode_t mode,
+                   std::string& temp) {
+    temp = path + ".tmpXXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// path.bak := the current contents of path, replaced in one step. A hard link costs nothing;
+// file systems without links get a copy.
+bool KeepBackup(const std::string& path, mode_t mode) {
+    const std::string backup = path + ".bak";
+    std::string temp = path + ".baktmpXXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    close(fd);
+    unlink(temp.c_str());
+    if (link(path.c_str(), temp.c_str()) != 0) {
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        if (ec || size > MAX_RESOURCE_SIZE) return false;
+        ByteBuffer bytes = AllocateBytes(size);
+        std::FILE* in = std::fopen(path.c_str(), "rb");
+        const bool read = bytes && in && std::fread(bytes.get(), 1, size, in) == size;
+        if (in) std::fclose(in);
+        if (!read || !WriteTempFile(path + ".bak", bytes.get(), size, mode, temp)) return false;
+    }
+    if (rename(temp.c_str(), backup.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+KC_FILE_SYSTEM& KC_FILE_SYSTEM::Instance() {
+    static KC_FILE_SYSTEM instance;
+    return instance;
+}
+
+KC_FILE_SYSTEM::KC_FILE_SYSTEM() {
+    const std::string working = ReadCurrentDirectory();
+    m_baseFolder = WithSlash(working);
+    m_resourcesFolder = m_baseFolder + "Resources/";
+    std::error_code ec;
+    if (!fs::is_directory(m_resourcesFolder, ec)) {
+        if (!MakeDirectories(m_resourcesFolder)) g_StatusText = "Cant create \"Resources\"directory";
+        CallHook(OnResourcesLoaded);
+    }
+    m_currentFolder = m_baseFolder;
+    ChangeDirectory(m_resourcesFolder);
+}
+
+std::string KC_FILE_SYSTEM::ReadCurrentDirectory() {
+    std::error_code ec;
+    const fs::path current = fs::current_path(ec);
+    m_currentFolder = ec ? std::string() : current.string();
+    return m_currentFolder;
+}
+
+bool KC_FILE_SYSTEM::ChangeDirectory(const std::string& path) {
+    if (chdir(path.c_str()) != 0) return false;
+    m_currentFolder = path;
+    return true;
+}
+
+bool KC_FILE_SYSTEM::MakeDirectories(const std::string& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return fs::is_directory(path, ec);
+}
+
+std::uint32_t KC_FILE_SYSTEM::ProbeSignature(const std::string& fileName) {
+    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) return SIGNATURE_UNREADABLE;
+    unsigned char head[3] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == 3 && head[0] == 0x50 && head[1] == 0x4B && head[2] == 0x03 ? SIGNATURE_ZIP : 0;
+}
+
+void KC_FILE_SYSTEM::ListDirectory(const std::string& folder, std::vector<std::string>& out, int mode,
+                                   const std::string& extension) {
+    if (mode != LIST_FILES && mode != LIST_FOLDERS) return;
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const bool isFolder = it->is_directory(typeError);
+        if (isFolder != (mode == LIST_FOLDERS)) continue;
+        std::string name = it->path().filename().string();
+        if (HasExtension(name, extension)) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    out.insert(out.end(), names.begin(), names.end());
+}
+
+std::vector<std::string> KC_FILE_SYSTEM::ListFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    ListDirectory(folder, names, LIST_FILES, "*");
+    return names;
+}
+
+void KC_FILE_SYSTEM::ListArchive(const std::string& path, std::vector<std::string>& out) {
+    if (ProbeSignature(path) != SIGNATURE_ZIP) return;
+    std::vector<std::string> names;
+    ListZipEntries(path, names);
+    std::stable_sort(names.begin(), names.end());
+    out.insert(out.end(), names.begin(), names.end());
+}
+
+int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record) const {
+    if (!record || !IsPathInsideResources(record->group)) return RESOURCE_GROUP_MISSING;
+    const std::string path = m_resourcesFolder + record->group;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return RESOURCE_GROUP_MISSING;
+    if (fs::is_directory(status)) {
+        if (!IsPlainName(record->name)) return RESOURCE_NOT_OPENED;
+        return ReadFolderFile(WithSlash(path) + record->name, record);
+    }
+    // Entry names never reach the disk, so any name is safe; "" names no entry.
+    if (record->name.empty()) return RESOURCE_NOT_OPENED;
+    return ReadArchiveEntry(path, record);
+}
+
+bool IsPathInsideResources(std::string_view path) {
+    if (path.find('\0') != std::string_view::npos) return false;
+    if (!path.empty() && path.front() == '/') return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (path.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string UserDataFolder(const std::string& company, const std::string& product) {
+    if (!IsPlainName(company) || !IsPlainName(product)) return {};
+    std::string base;
+    // The base directory specification ignores relative values.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const std::string home = HomeFolder();
+        if (home.empty()) return {};
+        base = WithSlash(home) + ".local/share";
+    }
+    return WithSlash(base) + company + "/" + product + "/";
+}
+
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+    if (path.empty() || path.back() == '/' || (size > 0 && !data)) return false;
+    const fs::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+
+    struct stat old {};
+    const bool hadFile = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const mode_t mode = hadFile ? (old.st_mode & 07777) : 0644;
+
+    std::string temp;
+    if (!WriteTempFile(path, data, size, mode, temp)) return false;
+    if ((hadFile && !KeepBackup(path, mode)) || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace KES
