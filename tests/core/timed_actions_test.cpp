@@ -99,15 +99,20 @@ TEST_F(TimedActionTest, ColorFadeOfZeroDurationEndsAtItsFirstTick) {
 
 TEST_F(TimedActionTest, StraightMoveOfZeroDurationTakesOneSecond) {
     KS_TRANSFORM3 t;
+    t.position = {20, 10, 0};
     KC_BOT_MOVE move(&t, 100, 50, 10, 0.0f, 0.0f);
     SetCounter(move);
+    t.position = {-5, -5, -5};  // moved by someone else: the move writes its own positions
     int ticks = 0;
     while (Tick(move, 0.125f) == 0) {
         ++ticks;
         ASSERT_LT(ticks, 100);
+        if (ticks == 1) {
+            EXPECT_EQ(t.position, (KS_VECTOR3{20, 10, 0}));
+        }
         if (ticks == 5) {  // elapsed 0.5 written
-            EXPECT_FLOAT_EQ(t.position.x, 50);
-            EXPECT_FLOAT_EQ(t.position.y, 25);
+            EXPECT_FLOAT_EQ(t.position.x, 60);
+            EXPECT_FLOAT_EQ(t.position.y, 30);
             EXPECT_FLOAT_EQ(t.position.z, 5);
         }
     }
@@ -199,6 +204,17 @@ TEST_F(TimedActionTest, CurveMiddleFollowsTheCurveAndAddsToOtherMovement) {
     Tick(move, 0.25f);
     const KS_VECTOR3 q2 = QuadBezierPoint({0, 0, 0}, {0, 100, 0}, {100, 100, 0}, 0.5f);
     EXPECT_NEAR(t.position.x, q2.x + 1000, 1e-3);
+
+    KS_TRANSFORM3 c;
+    c.position = {10, 0, 0};
+    KC_BOT_MOVE_CUBEBEZIER cubic(&c, KS_VECTOR3{10, 90, 0}, KS_VECTOR3{90, 90, 0}, KS_VECTOR3{90, 0, 0}, 2.0f,
+                                 0, 0);
+    Tick(cubic, 0.5f);
+    Tick(cubic, 0.5f);  // t = 0.5
+    const KS_VECTOR3 m = CubicBezierPoint({10, 0, 0}, {10, 90, 0}, {90, 90, 0}, {90, 0, 0}, 0.5f);
+    EXPECT_NEAR(c.position.x, m.x, 1e-3);
+    EXPECT_NEAR(c.position.y, m.y, 1e-3);
+    EXPECT_NEAR(c.position.x, 50, 1e-3);
 }
 
 // Every action that answers MSG_FINISH: the end state at once, the callback once (also when the
