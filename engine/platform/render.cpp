@@ -1,15 +1,856 @@
 #include "engine/platform/render.h"
 
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <numbers>
+#include <utility>
+
+#include "engine/core/callback.h"
+#include "engine/core/load_error.h"
+#include "engine/core/message_box.h"
+#include "engine/platform/letterbox.h"
+#include "engine/platform/main_thread.h"
+
 namespace KES {
 
 KC_RENDER* g_Render = nullptr;
+KC_RENDER* g_RenderInstance = nullptr;
+const char* const NO_DEFAULT_TEXTURE_TEXT = "defaultTexture not exist!!!";
 
-KC_RENDER::KC_RENDER() {}
-KC_RENDER::~KC_RENDER() {}
-int KC_RENDER::Init(void*, float, float) { return 1; }
-void KC_RENDER::SetDisplayMode(int, int, bool, bool) {}
-int KC_RENDER::BeginFrame() { return 1; }
-void KC_RENDER::EndFrame() {}
-void KC_RENDER::Destroy() {}
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+// Room of the streaming buffers: many full batches before a buffer is replaced.
+constexpr std::size_t STREAM_VERTICES = KC_RENDER::VERTEX_CAPACITY * 16;
+constexpr std::size_t STREAM_INDICES = KC_RENDER::INDEX_CAPACITY * 16;
+
+// The fixed pipeline the words were made for, as two small shaders. Matrices arrive row by row,
+// which GLSL reads as the transpose, so `matrix * p` is the row-vector product p x M.
+const char* const VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in float aSize;
+uniform mat4 uMatrix;
+out vec4 vColor;
+out vec2 vTexCoord;
+void main() {
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+    vColor = aColor;
+    vTexCoord = aTexCoord;
+    gl_PointSize = clamp(aSize, 1.0, 64.0);
+}
+)";
+
+// Texture times vertex colour; without a texture the vertex colour. Lighting with no light set
+// leaves only the (black) ambient term and the vertex alpha.
+const char* const FRAGMENT_SHADER = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+uniform int uTextured;
+uniform int uPointSprite;
+uniform int uLighting;
+out vec4 fragColor;
+void main() {
+    vec4 diffuse = uLighting != 0 ? vec4(0.0, 0.0, 0.0, vColor.a) : vColor;
+    vec2 uv = uPointSprite != 0 ? gl_PointCoord : vTexCoord;
+    fragColor = uTextured != 0 ? texture(uTexture, uv) * diffuse : diffuse;
+}
+)";
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "Renderer: shader not compiled: %s\n", log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram() {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        std::fprintf(stderr, "Renderer: shaders not linked: %s\n", log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLint GlFilter(KE_TEXTURE_FILTER filter) {
+    return filter == FILTER_POINT ? GL_NEAREST : GL_LINEAR;
+}
+
+GLint GlAddress(bool wrap) {
+    return wrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
+
+// ARGB words to the RGBA bytes OpenGL takes.
+std::vector<std::uint8_t> ArgbToRgba(const std::uint32_t* argb, std::size_t count) {
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        rgba[i * 4 + 0] = static_cast<std::uint8_t>(argb[i] >> 16);
+        rgba[i * 4 + 1] = static_cast<std::uint8_t>(argb[i] >> 8);
+        rgba[i * 4 + 2] = static_cast<std::uint8_t>(argb[i]);
+        rgba[i * 4 + 3] = static_cast<std::uint8_t>(argb[i] >> 24);
+    }
+    return rgba;
+}
+
+// Writes into the bound buffer without waiting for draws that still read other parts of it (the
+// NOOVERWRITE lock of the original device).
+void WriteUnsynchronized(GLenum target, std::size_t first, const void* data, std::size_t count,
+                         std::size_t elementSize) {
+    const auto offset = static_cast<GLintptr>(first * elementSize);
+    const auto size = static_cast<GLsizeiptr>(count * elementSize);
+    void* memory = glMapBufferRange(
+        target, offset, size, GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (memory) {
+        std::memcpy(memory, data, static_cast<std::size_t>(size));
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, offset, size, data);
+    }
+}
+
+// The batch buffers hold many batches: each flush appends behind the last one, and a full buffer is
+// replaced by a fresh store (the DISCARD lock). Returns the element at which the data starts.
+std::size_t Stream(GLenum target, GLuint buffer, std::size_t& next, std::size_t capacity, const void* data,
+                   std::size_t count, std::size_t elementSize) {
+    glBindBuffer(target, buffer);
+    if (count > capacity) {  // a batch larger than the whole buffer gets a store of its own
+        glBufferData(target, static_cast<GLsizeiptr>(count * elementSize), data, GL_STREAM_DRAW);
+        next = capacity;
+        return 0;
+    }
+    if (next + count > capacity) {
+        glBufferData(target, static_cast<GLsizeiptr>(capacity * elementSize), nullptr, GL_STREAM_DRAW);
+        next = 0;
+    }
+    const std::size_t first = next;
+    WriteUnsynchronized(target, first, data, count, elementSize);
+    next = first + count;
+    return first;
+}
+
+}  // namespace
+
+struct KC_RENDER::GlObjects {
+    SDL_GLContext context = nullptr;
+    GLuint program = 0;
+    GLuint batchVao = 0;
+    GLuint pointVao = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    std::size_t vertexStream = 0;  // next free vertex of the vertex buffer
+    std::size_t indexStream = 0;   // next free index of the index buffer
+    GLuint pointBuffer = 0;
+    GLuint sampler = 0;
+    GLint uMatrix = -1;
+    GLint uTextured = -1;
+    GLint uPointSprite = -1;
+    GLint uLighting = -1;
+    GLuint boundTexture = 0;
+    int textured = -1;  // uniform values last sent
+    int pointSprite = -1;
+    int lighting = -1;
+    bool anisotropy = false;
+    float maxAnisotropy = 1.0f;
+};
+
+KC_RENDER::KC_RENDER() {
+    m_vertices.reserve(VERTEX_CAPACITY);
+    m_indices.reserve(INDEX_CAPACITY);
+    g_RenderInstance = this;
+}
+
+KC_RENDER::~KC_RENDER() {
+    KC_RENDER::Destroy();
+    CancelMainThreadTasks(this);
+    if (g_RenderInstance == this) g_RenderInstance = nullptr;
+}
+
+void KC_RENDER::RequestContextAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+int KC_RENDER::Init(void* window, float nearPlane, float farPlane) {
+    m_window = window;
+    m_nearPlane = nearPlane;
+    m_farPlane = farPlane;
+    if (!m_window) {
+        std::fprintf(stderr, "Renderer: no window to draw into\n");
+        return -1;
+    }
+    SetDisplayMode(1024, 768, false, false);
+    if (!m_gl) return -1;
+    m_defaultTexture = CreateTexture(DEFAULT_TEXTURE_SIZE, DEFAULT_TEXTURE_SIZE);
+    if (!m_defaultTexture) return -1;
+    Flush();
+    SelectCamera2D();
+    return 1;
+}
+
+bool KC_RENDER::CreateDevice() {
+    auto* window = static_cast<SDL_Window*>(m_window);
+    if (!window) return false;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::fprintf(stderr, "Renderer: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    // Frames are paced by the loop as well, so a refused swap interval costs only tearing.
+    if (SDL_GL_SetSwapInterval(1) != 0)
+        std::fprintf(stderr, "Renderer: vertical sync refused: %s\n", SDL_GetError());
+
+    auto gl = std::make_unique<GlObjects>();
+    gl->context = context;
+    gl->program = LinkProgram();
+    if (!gl->program) {
+        SDL_GL_DeleteContext(context);
+        return false;
+    }
+    gl->uMatrix = glGetUniformLocation(gl->program, "uMatrix");
+    gl->uTextured = glGetUniformLocation(gl->program, "uTextured");
+    gl->uPointSprite = glGetUniformLocation(gl->program, "uPointSprite");
+    gl->uLighting = glGetUniformLocation(gl->program, "uLighting");
+    glUseProgram(gl->program);
+    glUniform1i(glGetUniformLocation(gl->program, "uTexture"), 0);
+
+    glGenBuffers(1, &gl->vertexBuffer);
+    glGenBuffers(1, &gl->indexBuffer);
+    glGenBuffers(1, &gl->pointBuffer);
+
+    glGenVertexArrays(1, &gl->batchVao);
+    glBindVertexArray(gl->batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, STREAM_VERTICES * sizeof(KS_VERTEX3), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(KS_VERTEX3),
+                          reinterpret_cast<void*>(offsetof(KS_VERTEX3, x)));
+    // The colour word is B, G, R, A in memory.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(KS_VERTEX3),
+                          reinterpret_cast<void*>(offsetof(KS_VERTEX3, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(KS_VERTEX3),
+                          reinterpret_cast<void*>(offsetof(KS_VERTEX3, u)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, STREAM_INDICES * sizeof(std::uint16_t), nullptr, GL_STREAM_DRAW);
+
+    glGenVertexArrays(1, &gl->pointVao);
+    glBindVertexArray(gl->pointVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl->pointBuffer);
+    glBufferData(GL_ARRAY_BUFFER, POINT_CAPACITY * sizeof(KS_POINT_VERTEX), nullptr, GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(KS_POINT_VERTEX),
+                          reinterpret_cast<void*>(offsetof(KS_POINT_VERTEX, x)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(KS_POINT_VERTEX),
+                          reinterpret_cast<void*>(offsetof(KS_POINT_VERTEX, size)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(KS_POINT_VERTEX),
+                          reinterpret_cast<void*>(offsetof(KS_POINT_VERTEX, color)));
+    // Batches carry no point size and points no texture coordinates.
+    glVertexAttrib1f(3, 1.0f);
+    glVertexAttrib2f(2, 0.0f, 0.0f);
+
+    glGenSamplers(1, &gl->sampler);
+    glBindSampler(0, gl->sampler);
+    glActiveTexture(GL_TEXTURE0);
+    gl->anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
+    if (gl->anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gl->maxAnisotropy);
+
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    glDepthFunc(GL_LEQUAL);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    m_gl = std::move(gl);
+    return true;
+}
+
+KC_RENDER::DeviceStatus KC_RENDER::CheckDevice() const {
+    // An OpenGL context is not lost the way a Direct3D device is; the reset path stays for the
+    // platforms where it is.
+    return DeviceStatus::Ok;
+}
+
+void KC_RENDER::ResetDevice() {
+    if (m_gl) Flush();
+    m_vertices.clear();
+    m_indices.clear();
+    m_pointRing = 0;
+    if (!m_gl && !CreateDevice()) return;
+
+    m_state = 0x20002;
+    CommitDevice(KS_DEVICE_STATE{}, true);  // what the word 0x20002 asks for
+    m_viewTurn = KS_MATRIX::RotationYawPitchRoll(PI, 0.0f, PI);
+    RefreshBackBuffer();
+    UpdateLetterbox();
+    UpdateProjection();
+    CallHook(OnDeviceReset);
+}
+
+void KC_RENDER::SetDisplayMode(int width, int height, bool fullscreen, bool useDesktopSize) {
+    RunOnMainThread(this, [this, width, height, fullscreen, useDesktopSize] {
+        if (width == m_logicalWidth && height == m_logicalHeight && fullscreen == m_fullscreen &&
+            useDesktopSize == m_useDesktopSize)
+            return;
+        m_logicalWidth = width;
+        m_logicalHeight = height;
+        m_fullscreen = fullscreen;
+        m_useDesktopSize = useDesktopSize;
+        ResetDevice();
+    });
+}
+
+bool KC_RENDER::RefreshBackBuffer() {
+    int width = m_logicalWidth, height = m_logicalHeight;
+    if (m_gl && m_window) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &width, &height);
+    if (width == m_backBufferWidth && height == m_backBufferHeight) return false;
+    m_backBufferWidth = width;
+    m_backBufferHeight = height;
+    return true;
+}
+
+void KC_RENDER::UpdateLetterbox() {
+    m_letterbox.SetIdentity();
+    if (!m_fullscreen || !m_useDesktopSize) return;
+    if (m_backBufferWidth == m_logicalWidth && m_backBufferHeight == m_logicalHeight) return;
+    float xScale = 1.0f, yScale = 1.0f;
+    LetterboxAxisScale(m_logicalWidth, m_logicalHeight, m_backBufferWidth, m_backBufferHeight, xScale,
+                       yScale);
+    m_letterbox.m[0][0] = xScale;
+    m_letterbox.m[1][1] = yScale;
+}
+
+void KC_RENDER::UpdateProjection() {
+    const float width = static_cast<float>(m_logicalWidth);
+    const float height = static_cast<float>(m_logicalHeight);
+    const float aspect = (width + 1.0f) / (height + 1.0f);
+    if (m_farPlane == 0.0f) m_farPlane = (height + 1.0f) * 0.5f / std::tan(PI / 8.0f) * 2.0f;
+    const KS_MATRIX perspective = KS_MATRIX::PerspectiveFovLH(PI / 4.0f, aspect, m_nearPlane, m_farPlane);
+    perspective.Multiply(m_projection, m_letterbox);
+    if (!m_camera3D)
+        m_camera3D = std::make_unique<KC_CAMERA>(width, height);
+    else
+        m_camera3D->SetSize(width, height);
+    if (!m_camera2D)
+        m_camera2D = std::make_unique<KC_CAMERA>(width, height);
+    else
+        m_camera2D->SetSize(width, height);
+    m_matrixDirty = true;
+}
+
+void KC_RENDER::SelectCamera2D() {
+    Flush();
+    m_currentCamera = m_camera2D.get();
+    m_matrixDirty = true;
+}
+
+void KC_RENDER::SelectCamera3D() {
+    Flush();
+    m_currentCamera = m_camera3D.get();
+    m_matrixDirty = true;
+}
+
+void KC_RENDER::Clear() {
+    glViewport(0, 0, m_backBufferWidth, m_backBufferHeight);
+    glClearColor(static_cast<float>((m_clearColor >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((m_clearColor >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(m_clearColor & 0xFF) / 255.0f,
+                 static_cast<float>((m_clearColor >> 24) & 0xFF) / 255.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+int KC_RENDER::BeginFrame() {
+    RunMainThreadTasks();
+    UploadPendingTextures();
+    if (!m_frameClosed || !m_gl) return FRAME_FAILED;
+    switch (CheckDevice()) {
+        case DeviceStatus::Lost:
+            return FRAME_FAILED;
+        case DeviceStatus::NotReset:
+            ResetDevice();
+            return FRAME_RESET;
+        case DeviceStatus::Ok:
+            break;
+    }
+    // The drawable follows the window a little later when the mode changes.
+    if (RefreshBackBuffer()) {
+        UpdateLetterbox();
+        UpdateProjection();
+    }
+    Clear();
+    m_frameClosed = false;
+    m_batchesAdded = m_drawsIssued = m_statesApplied = 0;
+    return FRAME_BEGUN;
+}
+
+void KC_RENDER::EndFrame() {
+    if (m_frameClosed) return;
+    Flush();
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    m_frameClosed = true;
+}
+
+void KC_RENDER::PrepareDraw() {
+    GlObjects& gl = *m_gl;
+    if (m_matrixDirty) {
+        const KS_MATRIX world = m_currentCamera ? m_currentCamera->view : KS_MATRIX{};
+        const KS_MATRIX full = world * m_viewTurn * m_projection;
+        glUniformMatrix4fv(gl.uMatrix, 1, GL_FALSE, &full.m[0][0]);
+        m_matrixDirty = false;
+    }
+    // Uploads may have bound other textures since the current one was bound.
+    const GLuint name = m_currentTexture ? m_currentTexture->texture : 0;
+    if (name != gl.boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        gl.boundTexture = name;
+    }
+    const int textured = name != 0 ? 1 : 0;  // a record without pixels draws as untextured
+    if (textured != gl.textured) glUniform1i(gl.uTextured, gl.textured = textured);
+    const int sprite = m_device.pointSprite ? 1 : 0;
+    if (sprite != gl.pointSprite) glUniform1i(gl.uPointSprite, gl.pointSprite = sprite);
+    const int lighting = m_device.lighting ? 1 : 0;
+    if (lighting != gl.lighting) glUniform1i(gl.uLighting, gl.lighting = lighting);
+}
+
+void KC_RENDER::AddVertices(const KS_VERTEX3* vertices, const KS_TEXTURE* texture,
+                            const KS_RENDER_STATE* state, std::uint32_t count, const std::uint16_t* indices,
+                            std::uint32_t indexCount) {
+    KC_RENDER* self = g_RenderInstance;
+    if (!self || !state || !self->m_gl) return;
+    ++self->m_batchesAdded;
+    if (!vertices || count == 0) return;
+    if (!indices) indexCount = 0;
+    const KS_RENDER_STATE word = *state;
+    // Room is checked for indices as well as vertices, and a batch too large for the buffers is
+    // drawn on its own instead of overrunning them.
+    const bool oversize = count > VERTEX_CAPACITY || indexCount > INDEX_CAPACITY;
+    if (StatesDiffer(word, self->m_state) || texture != self->m_currentTexture ||
+        self->m_vertices.size() + count > VERTEX_CAPACITY ||
+        self->m_indices.size() + indexCount > INDEX_CAPACITY || oversize) {
+        self->Flush();
+        const bool bind = (word & RS_TEXTURED) && texture;
+        self->BindTexture(bind ? texture : nullptr);
+        self->m_currentTexture = bind ? texture : nullptr;
+        self->ApplyState(word);
+    }
+    self->Queue(vertices, count, indices, indexCount);
+    if (oversize) self->Flush();
+}
+
+void KC_RENDER::Queue(const KS_VERTEX3* vertices, std::uint32_t count, const std::uint16_t* indices,
+                      std::uint32_t indexCount) {
+    const auto base = static_cast<std::uint32_t>(m_vertices.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        KS_VERTEX3 v = vertices[i];
+        model.TransformPoint(v.x, v.y, v.z);
+        m_vertices.push_back(v);
+    }
+    for (std::uint32_t i = 0; i < indexCount; ++i)
+        m_indices.push_back(static_cast<std::uint16_t>(indices[i] + base));
+}
+
+void KC_RENDER::Flush() {
+    if (m_vertices.empty() || !m_gl) return;
+    ++m_drawsIssued;
+    const auto n = static_cast<GLsizei>(m_indices.empty() ? m_vertices.size() : m_indices.size());
+    GLenum mode = GL_TRIANGLES;
+    GLsizei drawn = 0;
+    switch ((m_state & RS_PRIMITIVE_MASK) >> RS_PRIMITIVE_SHIFT) {
+        case 0:
+        case 3:
+            mode = GL_POINTS;
+            drawn = n;
+            break;
+        case 1:
+            mode = GL_LINES;
+            drawn = n / 2 * 2;
+            break;
+        case 2:
+            mode = GL_TRIANGLES;
+            drawn = n / 3 * 3;
+            break;
+        default:
+            break;
+    }
+    if (drawn > 0) {
+        GlObjects& gl = *m_gl;
+        PrepareDraw();
+        glBindVertexArray(gl.batchVao);
+        const auto baseVertex =
+            static_cast<GLint>(Stream(GL_ARRAY_BUFFER, gl.vertexBuffer, gl.vertexStream, STREAM_VERTICES,
+                                      m_vertices.data(), m_vertices.size(), sizeof(KS_VERTEX3)));
+        if (m_indices.empty()) {
+            glDrawArrays(mode, baseVertex, drawn);
+        } else {
+            const std::size_t firstIndex =
+                Stream(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer, gl.indexStream, STREAM_INDICES,
+                       m_indices.data(), m_indices.size(), sizeof(std::uint16_t));
+            glDrawElementsBaseVertex(mode, drawn, GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<void*>(firstIndex * sizeof(std::uint16_t)), baseVertex);
+        }
+    }
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+void KC_RENDER::DrawPoints(const KS_POINT_VERTEX* points, std::size_t count, const KS_TEXTURE* texture,
+                           const KS_RENDER_STATE* state) {
+    KC_RENDER* self = g_RenderInstance;
+    if (!self || !state || !self->m_gl) return;
+    self->DrawPointArray(points, count, texture, *state);
+}
+
+void KC_RENDER::DrawPointArray(const KS_POINT_VERTEX* points, std::size_t count, const KS_TEXTURE* texture,
+                               KS_RENDER_STATE state) {
+    Flush();
+    if (!points || count == 0) return;
+    ApplyState(state);
+    // The bound texture becomes the current one, so a following batch binds its own again.
+    const bool bind = (m_state & RS_TEXTURED) && texture;
+    BindTexture(bind ? texture : nullptr);
+    m_currentTexture = bind ? texture : nullptr;
+
+    GlObjects& gl = *m_gl;
+    PrepareDraw();
+    glBindVertexArray(gl.pointVao);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.pointBuffer);
+    if (m_pointRing >= POINT_CAPACITY) m_pointRing = 0;
+    m_pointScratch.resize(POINT_CHUNK);
+    std::size_t done = 0;
+    for (;;) {
+        const std::size_t n = std::min<std::size_t>(POINT_CHUNK, count - done);
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i) {
+            KS_POINT_VERTEX p = points[done + i];
+            model.TransformPoint(p.x, p.y, p.z);
+            m_pointScratch[i] = p;
+        }
+        // Writing at the start of the ring orphans the old store, like a discarding lock.
+        if (m_pointRing == 0)
+            glBufferData(GL_ARRAY_BUFFER, POINT_CAPACITY * sizeof(KS_POINT_VERTEX), nullptr, GL_STREAM_DRAW);
+        WriteUnsynchronized(GL_ARRAY_BUFFER, m_pointRing, m_pointScratch.data(), n, sizeof(KS_POINT_VERTEX));
+        glDrawArrays(GL_POINTS, static_cast<GLint>(m_pointRing), static_cast<GLsizei>(n));
+        done += n;
+        if (n < POINT_CHUNK) break;
+        m_pointRing += POINT_CHUNK;
+        if (m_pointRing >= POINT_CAPACITY) m_pointRing = 0;
+    }
+    // Every call starts on a fresh chunk.
+    m_pointRing += POINT_CHUNK;
+}
+
+void KC_RENDER::BindTexture(const KS_TEXTURE* texture) {
+    if (texture && texture->texture == 0) {
+        // Made on another thread and not uploaded yet: the first use uploads it.
+        std::vector<std::uint8_t> pixels;
+        {
+            std::lock_guard guard(m_textureLock);
+            auto it = m_pendingPixels.find(texture);
+            if (it != m_pendingPixels.end()) {
+                pixels = std::move(it->second);
+                m_pendingPixels.erase(it);
+            }
+        }
+        if (!pixels.empty()) UploadPixels(const_cast<KS_TEXTURE*>(texture), pixels);
+    }
+    // PrepareDraw binds it for the draw.
+}
+
+bool KC_RENDER::ApplyState(KS_RENDER_STATE next) {
+    if (StatesEqual(m_state, next)) return false;
+    ++m_statesApplied;
+    const KS_RENDER_STATE current = m_state;
+    KS_DEVICE_STATE d = m_device;
+    // Blending follows the word as a whole: an opaque word never blends, an alpha word always does.
+    d.blend = (next & RS_ALPHA_BLEND) && !(next & RS_OPAQUE);
+    d.additive = (next & RS_ADDITIVE) != 0;
+    d.depth = (next & RS_DEPTH) != 0;
+    d.lighting = (next & RS_LIGHTING) != 0;
+    const unsigned newFilter = (next & RS_FILTER_MASK) >> RS_FILTER_SHIFT;
+    const unsigned oldFilter = (current & RS_FILTER_MASK) >> RS_FILTER_SHIFT;
+    if (newFilter != oldFilter) {
+        switch (newFilter) {
+            case 0:
+            case 1:
+                d.magFilter = d.minFilter = FILTER_POINT;
+                break;
+            case 2:
+                d.magFilter = d.minFilter = FILTER_LINEAR;
+                break;
+            case 3:
+                d.magFilter = d.minFilter = m_gl && m_gl->anisotropy ? FILTER_ANISOTROPIC : FILTER_LINEAR;
+                break;
+            default:
+                break;  // 4 to 15 leave the filters as they are
+        }
+    }
+    d.pointSprite = ((next & RS_PRIMITIVE_MASK) >> RS_PRIMITIVE_SHIFT) == 3;
+    if ((current ^ next) & RS_CAMERA_2D) {
+        if (next & RS_CAMERA_2D)
+            SelectCamera2D();
+        else
+            SelectCamera3D();
+    }
+    const unsigned address = (next & RS_ADDRESS_MASK) >> RS_ADDRESS_SHIFT;
+    d.wrapU = (address & 1) != 0;
+    d.wrapV = (address & 2) != 0;
+    d.wrapW = address != 0;
+    d.antialias = (next & RS_ANTIALIAS) != 0;
+    m_state = next;
+    CommitDevice(d, false);
+    return true;
+}
+
+void KC_RENDER::CommitDevice(const KS_DEVICE_STATE& next, bool force) {
+    const KS_DEVICE_STATE old = m_device;
+    m_device = next;
+    if (!m_gl) return;
+    const GlObjects& gl = *m_gl;
+    if (force || next.blend != old.blend) next.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    if (force || next.additive != old.additive)
+        glBlendFunc(GL_SRC_ALPHA, next.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (force || next.depth != old.depth) next.depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    if (force || next.magFilter != old.magFilter || next.minFilter != old.minFilter) {
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, GlFilter(next.magFilter));
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER, GlFilter(next.minFilter));
+        if (gl.anisotropy) {
+            const bool anisotropic =
+                next.magFilter == FILTER_ANISOTROPIC || next.minFilter == FILTER_ANISOTROPIC;
+            glSamplerParameterf(gl.sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                anisotropic ? gl.maxAnisotropy : 1.0f);
+        }
+    }
+    if (force || next.wrapU != old.wrapU)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GlAddress(next.wrapU));
+    if (force || next.wrapV != old.wrapV)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(next.wrapV));
+    if (force || next.wrapW != old.wrapW)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_R, GlAddress(next.wrapW));
+    if (force || next.antialias != old.antialias)
+        next.antialias ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+}
+
+// Textures.
+
+KS_TEXTURE* KC_RENDER::AddTexture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba) {
+    auto owned = std::make_unique<KS_TEXTURE>();
+    KS_TEXTURE* texture = owned.get();
+    texture->width = width;
+    texture->height = height;
+    const bool now = IsMainThread();
+    {
+        std::lock_guard guard(m_textureLock);
+        m_textures.emplace(texture, std::move(owned));
+        if (!now) m_pendingPixels[texture] = std::move(rgba);
+    }
+    if (now) UploadPixels(texture, rgba);
+    return texture;
+}
+
+void KC_RENDER::UploadPixels(KS_TEXTURE* texture, const std::vector<std::uint8_t>& rgba) {
+    if (!m_gl) return;
+    if (texture->texture == 0) {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        texture->texture = name;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texture->width),
+                     static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    } else {
+        glBindTexture(GL_TEXTURE_2D, texture->texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width),
+                        static_cast<GLsizei>(texture->height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    m_gl->boundTexture = texture->texture;
+}
+
+void KC_RENDER::UploadPendingTextures() {
+    if (!m_gl) return;
+    std::unordered_map<const KS_TEXTURE*, std::vector<std::uint8_t>> pending;
+    {
+        std::lock_guard guard(m_textureLock);
+        pending.swap(m_pendingPixels);
+    }
+    for (auto& [texture, pixels] : pending) UploadPixels(const_cast<KS_TEXTURE*>(texture), pixels);
+}
+
+KS_TEXTURE* KC_RENDER::CreateTexture(std::uint32_t width, std::uint32_t height) {
+    if (!m_gl || width == 0 || height == 0 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE)
+        return nullptr;
+    return AddTexture(width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 0));
+}
+
+bool KC_RENDER::WriteTexture(KS_TEXTURE* texture, const std::uint32_t* argb) {
+    if (!texture || !argb || !OwnsTexture(texture)) return false;
+    std::vector<std::uint8_t> rgba = ArgbToRgba(argb, std::size_t{texture->width} * texture->height);
+    if (!IsMainThread()) {
+        std::lock_guard guard(m_textureLock);
+        m_pendingPixels[texture] = std::move(rgba);
+        return true;
+    }
+    {
+        std::lock_guard guard(m_textureLock);
+        m_pendingPixels.erase(texture);
+    }
+    Flush();  // queued vertices drawn with the old pixels keep them
+    UploadPixels(texture, rgba);
+    return true;
+}
+
+KS_TEXTURE* KC_RENDER::MissingTexture() {
+    if (m_defaultTexture) return m_defaultTexture;
+    ShowMessageBox("error", NO_DEFAULT_TEXTURE_TEXT);
+    // A record without an OpenGL texture, known to the renderer so that it can be released.
+    auto owned = std::make_unique<KS_TEXTURE>();
+    KS_TEXTURE* texture = owned.get();
+    std::lock_guard guard(m_textureLock);
+    m_textures.emplace(texture, std::move(owned));
+    return texture;
+}
+
+KS_TEXTURE* KC_RENDER::TextureFromImage(bool decoded, KS_IMAGE& image) {
+    if (!decoded || !m_gl) return MissingTexture();
+    return AddTexture(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height),
+                      std::move(image.rgba));
+}
+
+KS_TEXTURE* KC_RENDER::LoadTexture(const std::string& path) {
+    KC_RENDER* self = g_RenderInstance;
+    if (!self) return nullptr;
+    if (path.empty()) return self->m_defaultTexture;
+    KS_IMAGE image;
+    const bool decoded = DecodeImageFile(path, image);
+    return self->TextureFromImage(decoded, image);
+}
+
+KS_TEXTURE* KC_RENDER::LoadTextureFromMemory(const void* data, std::size_t size) {
+    KC_RENDER* self = g_RenderInstance;
+    if (!self) return nullptr;
+    KS_IMAGE image;
+    const bool decoded = DecodeImage(data, size, image);
+    return self->TextureFromImage(decoded, image);
+}
+
+bool KC_RENDER::OwnsTexture(const KS_TEXTURE* texture) {
+    std::lock_guard guard(m_textureLock);
+    return m_textures.count(texture) != 0;
+}
+
+void KC_RENDER::FreeTexture(KS_TEXTURE* texture) {
+    if (texture == m_currentTexture) {
+        Flush();
+        m_currentTexture = nullptr;
+    }
+    if (m_gl && texture->texture != 0) {
+        const GLuint name = texture->texture;
+        if (m_gl->boundTexture == name) m_gl->boundTexture = 0;
+        glDeleteTextures(1, &name);
+    }
+    delete texture;
+}
+
+bool KC_RENDER::DestroyTexture(KS_TEXTURE* texture) {
+    if (!texture) return false;
+    std::unique_ptr<KS_TEXTURE> owned;
+    {
+        std::lock_guard guard(m_textureLock);
+        auto it = m_textures.find(texture);
+        if (it == m_textures.end()) return false;  // unknown: nothing of it is touched
+        owned = std::move(it->second);
+        m_textures.erase(it);
+        m_pendingPixels.erase(texture);
+    }
+    if (texture == m_defaultTexture) m_defaultTexture = nullptr;
+    KS_TEXTURE* record = owned.release();
+    RunOnMainThread(this, [this, record] { FreeTexture(record); });
+    return true;
+}
+
+int KC_RENDER::ReleaseTexture(KS_TEXTURE* texture) {
+    if (!texture || texture == m_defaultTexture) return -1;
+    return DestroyTexture(texture) ? 1 : -1;
+}
+
+void KC_RENDER::ReleaseGl() {
+    if (!m_gl) return;
+    GlObjects& gl = *m_gl;
+    glDeleteSamplers(1, &gl.sampler);
+    glDeleteBuffers(1, &gl.vertexBuffer);
+    glDeleteBuffers(1, &gl.indexBuffer);
+    glDeleteBuffers(1, &gl.pointBuffer);
+    glDeleteVertexArrays(1, &gl.batchVao);
+    glDeleteVertexArrays(1, &gl.pointVao);
+    glDeleteProgram(gl.program);
+    SDL_GL_DeleteContext(gl.context);
+    m_gl.reset();
+}
+
+void KC_RENDER::Destroy() {
+    if (m_defaultTexture) DestroyTexture(m_defaultTexture);
+    m_defaultTexture = nullptr;
+    m_currentCamera = nullptr;
+    m_camera2D.reset();
+    m_camera3D.reset();
+    std::unordered_map<const KS_TEXTURE*, std::unique_ptr<KS_TEXTURE>> textures;
+    {
+        std::lock_guard guard(m_textureLock);
+        textures.swap(m_textures);
+        m_pendingPixels.clear();
+    }
+    for (auto& entry : textures) FreeTexture(entry.second.release());
+    m_vertices.clear();
+    m_indices.clear();
+    m_currentTexture = nullptr;
+    ReleaseGl();
+    m_frameClosed = true;
+}
 
 }  // namespace KES

@@ -1,16 +1,232 @@
 #include "engine/platform/window.h"
 
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/callback.h"
+#include "engine/core/message_box.h"
+#include "engine/core/string_utils.h"
+#include "engine/platform/input.h"
+#include "engine/platform/key_codes.h"
+#include "engine/platform/main_thread.h"
+#include "engine/platform/render.h"
+
 namespace KES {
 
 KC_APP_WINDOW* g_Window = nullptr;
 int g_DesktopWidth = 0;
 int g_DesktopHeight = 0;
 
+namespace {
+
+void ShowSdlMessageBox(const std::string& caption, const std::string& text) {
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+}
+
+// The text that a key down typed arrives as the event right after it; take it from the queue.
+std::wstring TakeTypedText() {
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) != 1) return {};
+    if (next.type != SDL_TEXTINPUT) return {};
+    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return ToWide(next.text.text);
+}
+
+// Keys that Windows reports as system keys, which the pump leaves alone: Alt itself, F10, and any key
+// pressed with the left Alt held (the right one is AltGr on many layouts, which types).
+bool IsSystemKey(std::uint32_t vk, std::uint16_t mod) {
+    return vk == VK_MENU || vk == VK_F10 || (mod & KMOD_LALT) != 0;
+}
+
+}  // namespace
+
 KC_APP_WINDOW::KC_APP_WINDOW() {}
-KC_APP_WINDOW::~KC_APP_WINDOW() {}
-int KC_APP_WINDOW::Create(const std::string&) { return 1; }
-void KC_APP_WINDOW::PumpMessages() {}
-void KC_APP_WINDOW::SetMode(int, int, bool, bool) {}
-void* KC_APP_WINDOW::Handle() const { return nullptr; }
+
+KC_APP_WINDOW::~KC_APP_WINDOW() {
+    CancelMainThreadTasks(this);
+    if (m_boxHandlerInstalled) SetMessageBoxHandler(nullptr);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void KC_APP_WINDOW::MeasureDesktop() {
+    SDL_DisplayMode mode;
+    const int display = m_window ? SDL_GetWindowDisplayIndex(m_window) : 0;
+    if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+        g_DesktopWidth = mode.w;
+        g_DesktopHeight = mode.h;
+    }
+}
+
+int KC_APP_WINDOW::Create(const std::string& title) {
+    if (m_window) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "No window: %s\n", SDL_GetError());
+        return -1;
+    }
+    m_videoStarted = true;
+    MeasureDesktop();
+    KC_RENDER::RequestContextAttributes();
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!m_window) {
+        std::fprintf(stderr, "No window: %s\n", SDL_GetError());
+        return -1;
+    }
+    SetMessageBoxHandler(&ShowSdlMessageBox);
+    m_boxHandlerInstalled = true;
+    ApplyStyles();
+    SetMode(width, height, fullscreen, useDesktopSize);
+    SDL_ShowWindow(m_window);
+    return 1;
+}
+
+void* KC_APP_WINDOW::Handle() const {
+    return m_window;
+}
+
+void KC_APP_WINDOW::ApplyStyles() {
+    if (!m_window || fullscreen) return;
+    // SDL gives no control over single boxes: a caption comes with its usual buttons.
+    SDL_SetWindowBordered(m_window, caption ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(m_window, resizable ? SDL_TRUE : SDL_FALSE);
+}
+
+void KC_APP_WINDOW::ReleasePointerClip() {
+    if (m_window) SDL_SetWindowMouseRect(m_window, nullptr);
+}
+
+void KC_APP_WINDOW::SetMode(int w, int h, bool full, bool desktopSize) {
+    RunOnMainThread(this, [this, w, h, full, desktopSize] {
+        width = w;
+        height = h;
+        fullscreen = full;
+        useDesktopSize = desktopSize;
+        if (!m_window) return;
+        if (fullscreen) {
+            if (useDesktopSize) {
+                SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            } else {
+                SDL_DisplayMode mode{};
+                mode.w = width;
+                mode.h = height;
+                SDL_SetWindowDisplayMode(m_window, &mode);
+                SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN);
+            }
+        } else {
+            SDL_SetWindowFullscreen(m_window, 0);
+            ApplyStyles();
+            SDL_SetWindowSize(m_window, width, height);
+            SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            ReleasePointerClip();
+        }
+        UpdateLetterbox();
+    });
+}
+
+void KC_APP_WINDOW::UpdateLetterbox() {
+    if (!fullscreen) return;
+    int targetWidth = g_DesktopWidth, targetHeight = g_DesktopHeight;
+    if (m_window) SDL_GL_GetDrawableSize(m_window, &targetWidth, &targetHeight);
+    letterbox = ComputeLetterbox(width, height, targetWidth, targetHeight);
+    if (targetWidth == width && targetHeight == height) ReleasePointerClip();
+}
+
+void KC_APP_WINDOW::ToLogical(int& x, int& y) const {
+    if (!fullscreen || !useDesktopSize) return;
+    x = static_cast<int>((static_cast<float>(x) - letterbox.offsetX) / letterbox.scale);
+    y = static_cast<int>((static_cast<float>(y) - letterbox.offsetY) / letterbox.scale);
+}
+
+void KC_APP_WINDOW::SetTitle(const std::string& utf8) {
+    RunOnMainThread(this, [this, utf8] {
+        if (m_window) SDL_SetWindowTitle(m_window, utf8.c_str());
+    });
+}
+
+void KC_APP_WINDOW::ShowSystemCursor(bool show) {
+    systemCursorShown = show;
+    RunOnMainThread(this, [show] { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); });
+}
+
+void KC_APP_WINDOW::PumpMessages() {
+    m_closeHandled = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) DispatchEvent(event);
+}
+
+void KC_APP_WINDOW::DispatchEvent(const SDL_Event& event) {
+    KC_INPUT* input = g_InputInstance;
+    switch (event.type) {
+        case SDL_MOUSEMOTION: {
+            if (!input) return;
+            int x = event.motion.x, y = event.motion.y;
+            ToLogical(x, y);
+            input->OnPointerMove(x, y);
+            return;
+        }
+        case SDL_KEYDOWN: {
+            const std::wstring typed = TakeTypedText();
+            const std::uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            if (!input || vk == 0 || IsSystemKey(vk, event.key.keysym.mod)) return;
+            const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+            const bool caps = (event.key.keysym.mod & KMOD_CAPS) != 0;
+            input->SetUpperCase(shift != caps);
+            input->OnKeyDown(vk, typed);
+            return;
+        }
+        case SDL_KEYUP: {
+            const std::uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
+            if (!input || vk == 0 || IsSystemKey(vk, event.key.keysym.mod)) return;
+            input->OnKeyUp(vk);
+            return;
+        }
+        case SDL_MOUSEBUTTONDOWN: {
+            const std::uint32_t vk = VirtualKeyFromMouseButton(event.button.button);
+            if (input && vk != 0) input->OnKeyDown(vk);
+            return;
+        }
+        case SDL_MOUSEBUTTONUP: {
+            const std::uint32_t vk = VirtualKeyFromMouseButton(event.button.button);
+            if (input && vk != 0) input->OnKeyUp(vk);
+            return;
+        }
+        default:
+            WndProc(event);
+    }
+}
+
+void KC_APP_WINDOW::WndProc(const SDL_Event& event) {
+    if (event.type == SDL_QUIT) {
+        if (!m_closeHandled) CallHook(OnQuit);
+        m_closeHandled = true;
+        return;
+    }
+    if (event.type != SDL_WINDOWEVENT) return;
+    switch (event.window.event) {
+        // Activation and focus come as two notices per change, and the hooks see both.
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            CallHook(OnActivate);
+            CallHook(OnActivate);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            CallHook(OnDeactivate);
+            CallHook(OnDeactivate);
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            // The window stays; the quit handler decides whether the program ends.
+            if (!m_closeHandled) CallHook(OnQuit);
+            m_closeHandled = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            UpdateLetterbox();
+            break;
+        default:
+            break;
+    }
+}
 
 }  // namespace KES
