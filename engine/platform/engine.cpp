@@ -27,6 +27,14 @@ KS_ENGINE_FACTORY DefaultEngineFactory() {
 
 KS_ENGINE_FACTORY g_EngineFactory = DefaultEngineFactory();
 
+namespace {
+// Without a window or a graphics device there is nothing to run: say so instead of looping blind.
+int FailCreation(const char* text) {
+    ShowMessageBox("error", text);
+    return RESULT_FAILED;
+}
+}  // namespace
+
 int EngineCreate(const std::string& title) {
     KS_APP_DESC* app = g_App ? g_App : InitApplication();
     app->title = title;
@@ -37,14 +45,15 @@ int EngineCreate(const std::string& title) {
         g_Window = g_EngineFactory.createWindow();
         g_Window->width = app->windowWidth;
         g_Window->height = app->windowHeight;
-        g_Window->Create(title);
+        if (g_Window->Create(title) < 0) return FailCreation("The game window could not be opened.");
     }
     app->desktopWidth = g_DesktopWidth;
     app->desktopHeight = g_DesktopHeight;
 
     if (g_EngineFactory.createRender) {
         g_Render = g_EngineFactory.createRender();
-        g_Render->Init(g_Window ? g_Window->Handle() : nullptr, 0.1f, 0.0f);
+        if (g_Render->Init(g_Window ? g_Window->Handle() : nullptr, 0.1f, 0.0f) < 0)
+            return FailCreation("The graphics device could not be initialised.");
         g_Render->SetDisplayMode(app->windowWidth, app->windowHeight, app->fullscreen, app->useDesktopSize);
     }
 

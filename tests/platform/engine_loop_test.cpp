@@ -161,6 +161,20 @@ TEST_F(EngineLoop, NoInitHookGivesMinus108AndNoSoundDeviceWarnsOnce) {
     EXPECT_NE(KES::g_Audio, nullptr);  // kept, plays nothing
 }
 
+class BrokenWindow : public FakeWindow {
+public:
+    int Create(const std::string&) override { return -1; }
+};
+
+TEST_F(EngineLoop, AWindowThatCannotOpenFailsCreation) {
+    KES::g_EngineFactory.createWindow = []() -> KES::KC_APP_WINDOW* { return new BrokenWindow; };
+    KES::OnInit = KES::CreateCallback(&InitReturns5);
+    EXPECT_EQ(KES::EngineCreate(""), KES::RESULT_FAILED);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_EQ(g_Boxes[0].rfind("error|", 0), 0u);
+    EXPECT_EQ(std::count(g_Order.begin(), g_Order.end(), "init"), 0);
+}
+
 TEST_F(EngineLoop, TickIsRefusedWhileNotRunning) {
     KES::EngineCreate("");
     EXPECT_EQ(KES::InvokeCallback(KES::OnTick), KES::RESULT_STOP);
