@@ -19,3 +19,16 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzzing the readers of untrusted bytes (bounded)"
+KES_FUZZ_BUILD="$PWD/build-asan" bash tools/run_fuzzers.sh "${KES_FUZZ_SECONDS:-15}"
+
+echo "== thread sanitizer (the suites whose threads share data)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_TSAN=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-tsan -j "$jobs" --target core_tests repository_tests audio_tests
+export TSAN_OPTIONS=halt_on_error=1
+build-tsan/tests/core_tests --gtest_filter='Threads.*:Loader.*'
+build-tsan/tests/repository_tests --gtest_filter='RepositoryThreads*'
+build-tsan/tests/audio_tests
+echo "== all tests passed"
