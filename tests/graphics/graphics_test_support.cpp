@@ -8,7 +8,7 @@
 
 #include "engine/platform/file_system.h"
 #include "engine/platform/resource.h"
-#include "support/working_folder.h"
+#include "support/temp_working_folder.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -21,7 +21,7 @@ namespace kes_test {
 namespace {
 
 [[maybe_unused]] ::testing::Environment* const g_Environment =
-    ::testing::AddGlobalTestEnvironment(new TemporaryWorkingFolder("kes_graphics"));
+    ::testing::AddGlobalTestEnvironment(new TempWorkingFolder("kes_graphics"));
 
 KES::KS_TEXTURE g_FakeDefault{0, 16, 16};
 int* g_Live = nullptr;

@@ -13,6 +13,7 @@
 
 #include "engine/platform/file_system.h"
 #include "engine/platform/zip_archive.h"
+#include "support/temp_working_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -20,26 +21,8 @@ namespace test {
 
 namespace {
 
-std::string g_Root;
-
-class WorkingFolder : public ::testing::Environment {
-public:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kes_repo_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        g_Root = pattern;
-        fs::current_path(g_Root);
-        KES::KC_FILE_SYSTEM::Instance();  // first use: creates Resources and moves into it
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(g_Root, ec);
-    }
-};
-
 [[maybe_unused]] ::testing::Environment* const g_Environment =
-    ::testing::AddGlobalTestEnvironment(new WorkingFolder);
+    ::testing::AddGlobalTestEnvironment(new kes_test::TempWorkingFolder("kes_repo"));
 
 std::set<KES::KS_TEXTURE*> g_Textures;
 std::set<FakeSound*> g_Sounds;
