@@ -174,4 +174,16 @@ void ReleaseWidgetTexture(const KS_TEXTURE*& texture) {
     texture = UnboundTexture();
 }
 
+const KS_TEXTURE* RetakeWidgetTexture(const KS_TEXTURE*& held, const std::string& name) {
+    const KS_TEXTURE* previous = held;
+    held = TakeWidgetTexture(name);
+    ReleaseAcquiredTexture(previous);
+    return held;
+}
+
+void ReleaseMeshTexture(const KS_TEXTURE*& held, KC_MESH* mesh) {
+    ReleaseWidgetTexture(held);
+    if (mesh && held) mesh->SwapTexture(held);
+}
+
 }  // namespace KES

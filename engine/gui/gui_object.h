@@ -11,6 +11,7 @@
 
 #include "engine/core/callback.h"
 #include "engine/core/geometry.h"
+#include "engine/graphics/mesh.h"
 #include "engine/platform/render.h"
 
 namespace KES {
@@ -163,5 +164,10 @@ void SetVertexAlpha(KS_VERTEX3* vertices, std::size_t count, float alpha);
 const KS_TEXTURE* TakeWidgetTexture(const std::string& name);
 // Gives a texture taken by TakeWidgetTexture back and leaves the default texture in its place.
 void ReleaseWidgetTexture(const KS_TEXTURE*& texture);
+// Takes the named texture into held, then gives back what held had (so a second acquire neither
+// leaks nor drops a reference). Null only when there is no texture at all.
+const KS_TEXTURE* RetakeWidgetTexture(const KS_TEXTURE*& held, const std::string& name);
+// Gives held back and shows the default texture on the mesh (when there is one).
+void ReleaseMeshTexture(const KS_TEXTURE*& held, KC_MESH* mesh);
 
 }  // namespace KES
