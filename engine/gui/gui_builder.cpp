@@ -198,8 +198,14 @@ void LoadGuiObjectCommon(KC_GUI_OBJECT* widget, const pugi::xml_node& node) {
         at.Parse(p.child_value());
         widget->SetPosition(static_cast<float>(at.x), static_cast<float>(at.y), 0.0f);
     }
-    for (const pugi::xml_node child : node.child("CONTEXT").children())
-        if (KC_GUI_OBJECT* built = CreateGuiObject(child)) widget->AttachChild(built);
+    for (const pugi::xml_node child : node.child("CONTEXT").children()) {
+        KC_GUI_OBJECT* built = CreateGuiObject(child);
+        if (!built) continue;
+        // The flags were set before the children existed; they cover the whole subtree.
+        if (Has(node, "ENABLE")) built->SetEnabled(ParseXmlBool(Text(node, "ENABLE")));
+        if (Has(node, "VISIBLE")) built->SetVisible(ParseXmlBool(Text(node, "VISIBLE")));
+        widget->AttachChild(built);
+    }
 }
 
 void KC_GUI::LoadChildren(const pugi::xml_node& node) {
