@@ -1,6 +1,8 @@
 #include "engine/gui/gui_builder.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 #include "engine/core/color.h"
@@ -10,6 +12,8 @@
 #include "engine/gui/gui.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
+#include "engine/gui/line_box.h"
+#include "engine/gui/list_box.h"
 #include "engine/gui/page_number.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/progress_bar.h"
@@ -67,6 +71,26 @@ KS_CALLBACK* ScriptCallback(const pugi::xml_node& node, const char* eventName, b
         found = new KS_CALLBACK{widget, text, nullptr};
     }
     return found;
+}
+
+// Four blank-separated numbers; false (out untouched) with fewer.
+bool FourNumbers(const std::string& text, float (&out)[4]) {
+    const auto fields = SplitNumberFields(text);
+    if (fields.size() < 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        out[i] = 0.0f;
+        FromStringFloat(out[i], fields[static_cast<std::size_t>(i)]);
+    }
+    return true;
+}
+
+// "alpha red green blue", each 0..255, packed as 0xAARRGGBB; false for a shorter text.
+bool DecimalColor(const pugi::xml_node& node, const char* name, KS_COLOR32& color) {
+    float n[4];
+    if (!Has(node, name) || !FourNumbers(Text(node, name), n)) return false;
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(static_cast<int>(v), 0, 255)); };
+    color = KS_COLOR32((byte(n[0]) << 24) | (byte(n[1]) << 16) | (byte(n[2]) << 8) | byte(n[3]));
+    return true;
 }
 
 KC_GUI_OBJECT* Finish(KC_GUI_OBJECT* widget, const pugi::xml_node& node) {
@@ -128,6 +152,58 @@ KC_GUI_OBJECT* CreateGuiCheckboxIos(const pugi::xml_node& node) {
                   node);
 }
 
+KC_GUI_OBJECT* CreateGuiLinebox(const pugi::xml_node& node) {
+    if (!HasAll(node, {"ID", "TEXTURE", "FONT", "FONT_TEXTURE"})) return nullptr;
+    auto* box = new KC_GUI_LINEBOX(Int(node, "ID"), Text(node, "TEXTURE"), Text(node, "FONT_TEXTURE"),
+                                   Text(node, "FONT"));
+    LoadGuiObjectCommon(box, node);
+    if (Has(node, "MAXLEN")) {
+        const int n = Int(node, "MAXLEN");
+        box->maxLength = n == 0 ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(n);
+    }
+    if (Has(node, "MAXLENPIX")) {
+        const int n = Int(node, "MAXLENPIX");
+        box->maxWidth = n == 0 ? std::numeric_limits<std::int32_t>::max() : n;
+    }
+    if (Has(node, "TEXT")) box->SetText(ToWide(Text(node, "TEXT")));
+    if (Has(node, "CARRY_BLINK_TIME")) {
+        box->blinkPeriod = Float(node, "CARRY_BLINK_TIME", box->blinkPeriod);
+        box->blinkTimer = box->blinkPeriod;
+        box->caretVisible = 1;
+    }
+    DecimalColor(node, "FONT_COLOR", box->textColor);
+    if (Has(node, "ALIGNMENT")) {
+        const std::string a = Text(node, "ALIGNMENT");
+        box->SetAlignment(a == "RIGHT" ? HS_MR : a == "CENTER" ? HS_MID : HS_ML);
+    }
+    float area[4];
+    if (const pugi::xml_node inputArea = node.child("INPUT_AREA");
+        inputArea && FourNumbers(inputArea.child_value(), area))
+        box->SetInputArea(area[0], area[1], area[2], area[3]);
+    return box;
+}
+
+KC_GUI_OBJECT* CreateGuiListbox(const pugi::xml_node& node) {
+    if (!HasAll(node, {"ID", "LIST_TEXTURE", "PANEL_TEXTURE", "SLIDER12_TEXTURE", "FONT", "FONT_TEXTURE"}))
+        return nullptr;
+    auto* list = new KC_GUI_LISTBOX(Int(node, "ID"), Text(node, "LIST_TEXTURE"), Text(node, "PANEL_TEXTURE"),
+                                    Text(node, "SLIDER12_TEXTURE"), Text(node, "FONT_TEXTURE"),
+                                    Text(node, "FONT"), Float(node, "SLIDER_BTN_DIST", 1.5f));
+    LoadGuiObjectCommon(list, node);
+    for (const pugi::xml_node item : node.child("ITEMS").children())
+        if (item.type() == pugi::node_element) list->AddItemUtf8(item.child_value());
+    if (Has(node, "VISIBLE_COUNT")) list->SetVisibleCount(static_cast<int>(Unsigned(node, "VISIBLE_COUNT")));
+    if (Has(node, "LEFT_MARGIN")) list->leftMargin = Int(node, "LEFT_MARGIN");
+    if (Has(node, "UPPER_MARGIN")) list->upperMargin = Int(node, "UPPER_MARGIN");
+    KS_COLOR32 color;
+    if (DecimalColor(node, "FONT_COLOR", color)) list->SetFontColor(color);
+    DecimalColor(node, "FONT_SELECTED_COLOR", list->selectedRowColor);
+    if (HasAll(node, {"ROW_TEXTURE", "DRAW_COUNT"}))
+        list->SetRowTexture(Text(node, "ROW_TEXTURE"), Int(node, "DRAW_COUNT"));
+    if (Has(node, "MAX_ROW")) list->maxItemCount = Unsigned(node, "MAX_ROW");
+    return list;
+}
+
 KC_GUI_OBJECT* CreateGuiProgressBar(const pugi::xml_node& node) {
     auto* bar = new KC_GUI_PROGRESS_BAR;
     if (!bar->LoadXml(node)) {
@@ -172,6 +248,8 @@ KC_GUI_OBJECT* CreateGuiObject(const pugi::xml_node& node) {
         {"PANEL9", &CreateGuiPanel9},
         {"CHECKBOX", &CreateGuiCheckbox},
         {"CHECKBOX_IOS", &CreateGuiCheckboxIos},
+        {"LINEBOX", &CreateGuiLinebox},
+        {"LISTBOX", &CreateGuiListbox},
         {"PROGRESS_BAR", &CreateGuiProgressBar},
         {"SLIDER13", &CreateGuiSlider13},
         {"SIMPLESLIDER", &CreateGuiSimpleSlider},

@@ -26,6 +26,8 @@ KC_GUI_OBJECT* CreateGuiPanel(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiPanel9(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiCheckbox(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiCheckboxIos(const pugi::xml_node& node);
+KC_GUI_OBJECT* CreateGuiLinebox(const pugi::xml_node& node);
+KC_GUI_OBJECT* CreateGuiListbox(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiProgressBar(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiSlider13(const pugi::xml_node& node);
 KC_GUI_OBJECT* CreateGuiSimpleSlider(const pugi::xml_node& node);

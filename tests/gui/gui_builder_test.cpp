@@ -13,6 +13,8 @@
 #include "engine/gui/gui_builder.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
+#include "engine/gui/line_box.h"
+#include "engine/gui/list_box.h"
 #include "engine/gui/page_number.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/progress_bar.h"
@@ -58,6 +60,11 @@ const ElementCase ELEMENTS[] = {
     {"PANEL9", {"ID"}, 15, &Is<KES::KC_GUI_PANEL9>},
     {"CHECKBOX", {"ID", "TEXTURE"}, 2, &Is<KES::KC_GUI_CHECKBOX5>},
     {"CHECKBOX_IOS", {"ID", "TX_PANEL", "TX_BTN"}, 16, &Is<KES::KC_GUI_CHECKBOX_IOS>},
+    {"LINEBOX", {"ID", "TEXTURE", "FONT", "FONT_TEXTURE"}, 4, &Is<KES::KC_GUI_LINEBOX>},
+    {"LISTBOX",
+     {"ID", "LIST_TEXTURE", "PANEL_TEXTURE", "SLIDER12_TEXTURE", "FONT", "FONT_TEXTURE"},
+     14,
+     &Is<KES::KC_GUI_LISTBOX>},
     {"PROGRESS_BAR", {"ID"}, 5, &Is<KES::KC_GUI_PROGRESS_BAR>},
     {"SLIDER13", {"ID", "TEXTURE", "START", "END"}, 11, &Is<KES::KC_GUI_SLIDER13>},
     {"SIMPLESLIDER", {"PROGRESS", "RUNNER", "ID"}, 0, &Is<KES::KC_GUI_SIMPLE_SLIDER>},
@@ -253,6 +260,56 @@ TEST_F(GuiBuilderTest, OtherElementsReadTheirAttributes) {
     EXPECT_EQ(image->animation->textureName, "g pic.png");
     EXPECT_EQ(image->animation->hotSpot, KES::HS_DR);
     EXPECT_EQ(image->animation->transform, image->transform);
+}
+
+TEST_F(GuiBuilderTest, LineBoxLimitsColourAndArea) {
+    auto* box = static_cast<KES::KC_GUI_LINEBOX*>(
+        Build("<LINEBOX ID=\"1\" TEXTURE=\"bg\" FONT=\"g f.xml\" FONT_TEXTURE=\"g f.png\" MAXLEN=\"0\" "
+              "MAXLENPIX=\"0\" CARRY_BLINK_TIME=\"0.25\" FONT_COLOR=\"255 16 32 48\" ALIGNMENT=\"right\">"
+              "<INPUT_AREA>10 2 6 4</INPUT_AREA></LINEBOX>"));
+    EXPECT_EQ(box->backgroundTextureName, "bg");
+    EXPECT_EQ(box->fontXmlName, "g f.xml");
+    EXPECT_EQ(box->fontTextureName, "g f.png");
+    EXPECT_EQ(box->maxLength, 4294967295u);
+    EXPECT_EQ(box->maxWidth, 2147483647);
+    EXPECT_EQ(box->blinkPeriod, 0.25f);
+    EXPECT_EQ(box->caretVisible, 1);
+    EXPECT_EQ(box->textColor.ToU32(), 0xFF102030u);
+    EXPECT_EQ(box->alignment, KES::HS_ML);
+    EXPECT_EQ(box->insetLeft, 10.0f);
+    EXPECT_EQ(box->insetBottom, 4.0f);
+    auto* limited = static_cast<KES::KC_GUI_LINEBOX*>(Build(
+        "<LINEBOX ID=\"1\" TEXTURE=\"bg\" FONT=\"f\" FONT_TEXTURE=\"t\" MAXLEN=\"12\" MAXLENPIX=\"200\" "
+        "FONT_COLOR=\"1 2 3\"><INPUT_AREA>1 2</INPUT_AREA></LINEBOX>"));
+    EXPECT_EQ(limited->maxLength, 12u);
+    EXPECT_EQ(limited->maxWidth, 200);
+    EXPECT_EQ(limited->textColor.ToU32(), 0xFFFFFFFFu);  // a short colour text is ignored
+    EXPECT_EQ(limited->insetLeft, 4.0f);
+}
+
+TEST_F(GuiBuilderTest, ListBoxRowsColoursAndLimits) {
+    auto* list = static_cast<KES::KC_GUI_LISTBOX*>(Build(
+        "<LISTBOX ID=\"1\" LIST_TEXTURE=\"l\" PANEL_TEXTURE=\"p\" SLIDER12_TEXTURE=\"s\" FONT=\"f\" "
+        "FONT_TEXTURE=\"t\" SLIDER_BTN_DIST=\"2.5\" VISIBLE_COUNT=\"4\" LEFT_MARGIN=\"7\" UPPER_MARGIN=\"3\" "
+        "FONT_COLOR=\"255 1 2 3\" FONT_SELECTED_COLOR=\"255 9 9 9\" ROW_TEXTURE=\"r\" DRAW_COUNT=\"0\" "
+        "MAX_ROW=\"1\"><ITEMS><I>Анна</I><I>Bob</I></ITEMS></LISTBOX>"));
+    ASSERT_EQ(list->items.size(), 2u);  // MAX_ROW limits only later additions
+    EXPECT_EQ(list->items[0], L"Анна");
+    list->AddItem(L"late");
+    EXPECT_EQ(list->items.size(), 2u);
+    EXPECT_EQ(list->scrollBarButtonDistance, 2.5f);
+    EXPECT_EQ(list->leftMargin, 7);
+    EXPECT_EQ(list->upperMargin, 3);
+    EXPECT_EQ(list->rowColor.ToU32(), 0xFF010203u);
+    EXPECT_EQ(list->selectedRowColor.ToU32(), 0xFF090909u);
+    EXPECT_EQ(list->rowTextureName, "r");
+    EXPECT_EQ(list->rowCount, 99999);  // the row texture's count wins over VISIBLE_COUNT
+    auto* noCount = static_cast<KES::KC_GUI_LISTBOX*>(
+        Build("<LISTBOX ID=\"1\" LIST_TEXTURE=\"l\" PANEL_TEXTURE=\"p\" SLIDER12_TEXTURE=\"s\" FONT=\"f\" "
+              "FONT_TEXTURE=\"t\" VISIBLE_COUNT=\"5\" ROW_TEXTURE=\"r\"/>"));
+    EXPECT_EQ(noCount->rowTextureName, "");
+    EXPECT_EQ(noCount->rowCount, 5);
+    EXPECT_EQ(noCount->scrollBarButtonDistance, 1.5f);
 }
 
 TEST_F(GuiBuilderTest, LocalizationReplacesKnownKeysThroughTheWholeTree) {
