@@ -343,3 +343,19 @@ TEST_F(WindowFixture, SecondScreenChangeDuringTheFadeOutIsNotLost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowFixture, WindowsDrawFromTheLowestLayerUp) {
+    std::vector<int> drawn;
+    int id = 1;
+    for (const char* layer : {"2", "0", "1"}) {
+        LogWindow* window = LoadLogWindow(std::string("w") + layer, std::string("layer=\"") + layer + "\"");
+        window->AddWidget(id++)->drawLog = &drawn;
+        manager->ShowWindow(window->_name, false);
+    }
+    manager->Draw();
+    EXPECT_THAT(drawn, ElementsAre(2, 3, 1));
+}
+
+}  // namespace

@@ -28,10 +28,14 @@ public:
     int moves = 0;
     int acquired = 0;
     int released = 0;
+    std::vector<int>* drawLog = nullptr;  // ids in drawing order
 
     KES::KS_GUI_EVENT* OnMouseUp() override { return Answer(mouseUpCode, mouseUps); }
     KES::KS_GUI_EVENT* OnKeyDown() override { return Answer(keyDownCode, keyDowns); }
     KES::KS_GUI_EVENT* OnMouseMove() override { return Answer(moveCode, moves); }
+    void Draw() override {
+        if (drawLog != nullptr) drawLog->push_back(event.id);
+    }
     void AcquireResources() override { ++acquired; }
     void ReleaseResources() override { ++released; }
 
