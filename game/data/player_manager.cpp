@@ -1,0 +1,160 @@
+#include "game/data/player_manager.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sstream>
+#include <utility>
+
+#include "engine/core/message_box.h"
+#include "engine/core/string_utils.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/main_thread.h"
+#include "game/data/game_player.h"
+
+namespace {
+
+constexpr const char* kNoticeCaption = "Players";
+
+// A free name beside path for a file that must be kept: path + ".broken-<UTC time>" (+ "-n").
+std::string BrokenFileName(const std::string& path) {
+    const std::time_t now = static_cast<std::time_t>(KES::WallClockSeconds());
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    const std::string base = path + ".broken-" + stamp;
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) || ec; ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+bool IsParseFailure(pugi::xml_parse_status status) {
+    return status != pugi::status_ok && status != pugi::status_file_not_found &&
+           status != pugi::status_io_error && status != pugi::status_out_of_memory;
+}
+
+}  // namespace
+
+bool KCPlayerManager::Load(const std::string& folder) {
+    const std::string path = folder + kFileName;
+    pugi::xml_document document;
+    pugi::xml_parse_result result;
+    bool usable = false;
+
+    if (folder.empty()) {
+        m_loadState = LoadState::NotLoaded;
+        Notify("The folder for saved players could not be found. Progress will not be saved.");
+    } else if ((result = document.load_file(path.c_str())).status == pugi::status_file_not_found) {
+        m_loadState = LoadState::FirstRun;
+    } else if (result) {
+        usable = true;
+    } else if (!IsParseFailure(result.status)) {
+        // Unreadable now but maybe intact: it must not be replaced.
+        m_loadState = LoadState::NotLoaded;
+        Notify("The saved players in \"" + path + "\" could not be read. Progress will not be saved.");
+    } else {
+        const std::string aside = BrokenFileName(path);
+        if (std::rename(path.c_str(), aside.c_str()) != 0) {
+            m_loadState = LoadState::NotLoaded;
+            Notify("The saved players in \"" + path +
+                   "\" are damaged and could not be moved aside. Progress will not be saved.");
+        } else {
+            m_movedAside = aside;
+            m_loadState = LoadState::FirstRun;
+            document.reset();
+            if (document.load_file((path + ".bak").c_str())) {
+                usable = true;
+                Notify("The saved players were damaged and have been kept as \"" + aside +
+                       "\". The previous save was restored.");
+            } else {
+                Notify("The saved players were damaged and have been kept as \"" + aside +
+                       "\". The game starts without players.");
+            }
+        }
+    }
+
+    if (!usable) {
+        if (m_delegate) m_delegate->OnPlayersLoaded(this);
+        return false;
+    }
+
+    const std::wstring current = ReadProfiles(document.document_element());
+    m_loadState = LoadState::Loaded;
+    document.reset();
+    if (m_delegate) m_delegate->OnPlayersLoaded(this);
+    if (!current.empty()) SetCurrentPlayer(current);
+    return true;
+}
+
+std::wstring KCPlayerManager::ReadProfiles(const pugi::xml_node& root) {
+    for (pugi::xml_node node = root.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element) continue;
+        auto player = std::make_unique<gcPlayer>();
+        if (m_template) player->TakeDefaultsFrom(*m_template);
+        player->LoadXml(node);
+        // The first profile of a name wins.
+        if (FindPlayer(player->name)) continue;
+        KCPlayer* added = AddPlayer(std::move(player));
+        if (m_players.size() == 1) SetCurrentPlayer(added->name);
+    }
+    return KES::ToWide(root.attribute("current").as_string());
+}
+
+bool KCPlayerManager::Save(const std::string& folder) const {
+    if (m_loadState == LoadState::NotLoaded || folder.empty()) return false;
+    if (!KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
+
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("Players");
+    root.append_attribute("current") = m_current ? m_current->GetNameUtf8().c_str() : "";
+    for (const auto& player : m_players) player->SaveXml(root.append_child("player"));
+
+    std::ostringstream text;
+    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    const std::string bytes = text.str();
+    return KES::WriteFileAtomic(folder + kFileName, bytes.data(), bytes.size());
+}
+
+KCPlayer* KCPlayerManager::FindPlayer(const std::wstring& name) const {
+    for (const auto& player : m_players) {
+        if (player->name == name) return player.get();
+    }
+    return nullptr;
+}
+
+bool KCPlayerManager::SetCurrentPlayer(const std::wstring& name) {
+    KCPlayer* player = FindPlayer(name);
+    if (!player) return false;
+    m_current = player;
+    if (m_delegate) m_delegate->OnCurrentPlayerChanged(this, player);
+    return true;
+}
+
+bool KCPlayerManager::RemovePlayer(const std::wstring& name) {
+    for (auto it = m_players.begin(); it != m_players.end(); ++it) {
+        if ((*it)->name != name) continue;
+        if (m_current == it->get()) m_current = nullptr;
+        m_players.erase(it);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::wstring> KCPlayerManager::GetPlayerNames() const {
+    std::vector<std::wstring> names;
+    names.reserve(m_players.size());
+    for (const auto& player : m_players) names.push_back(player->name);
+    return names;
+}
+
+KCPlayer* KCPlayerManager::AddPlayer(std::unique_ptr<KCPlayer> player) {
+    m_players.push_back(std::move(player));
+    return m_players.back().get();
+}
+
+void KCPlayerManager::Notify(const std::string& text) const {
+    // Load runs on the loading worker; the box belongs to the main thread.
+    KES::RunOnMainThread(nullptr, [text] { KES::ShowMessageBox(kNoticeCaption, text); });
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Owns the player profiles, knows the current one, and reads and writes them as "players.xml" in
+// the user folder. Saved profiles are user data: a file that cannot be parsed is moved aside and
+// the player told, and profiles that were never loaded are never written over a file.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/player.h"
+
+class gcPlayer;
+class KCPlayerManager;
+
+// The game object's view of the manager.
+class KIPlayerManagerDelegate {
+public:
+    virtual void OnCurrentPlayerChanged(KCPlayerManager* manager, KCPlayer* player) = 0;
+    virtual void OnPlayersLoaded(KCPlayerManager* manager) = 0;
+
+protected:
+    ~KIPlayerManagerDelegate() = default;
+};
+
+class KCPlayerManager {
+public:
+    enum class LoadState {
+        NotLoaded,  // Load not run, or the file could not be read: saving would lose profiles
+        Loaded,     // read from the file (or from its backup)
+        FirstRun,   // no file yet, or the broken one was moved aside
+    };
+
+    static constexpr const char* kFileName = "players.xml";
+
+    KCPlayerManager() = default;
+    KCPlayerManager(const KCPlayerManager&) = delete;
+    KCPlayerManager& operator=(const KCPlayerManager&) = delete;
+
+    void SetDelegate(KIPlayerManagerDelegate* delegate) { m_delegate = delegate; }
+    // Not owned; profiles read from the file start from its volumes and hearts.
+    void SetProfileTemplate(const gcPlayer* profileTemplate) { m_template = profileTemplate; }
+
+    // Reads folder + "players.xml" (folder ends in "/"). False when there is no file or it could not
+    // be used; the delegate hears OnPlayersLoaded in every case.
+    bool Load(const std::string& folder);
+    // Writes folder + "players.xml" atomically, keeping the previous file as ".bak". False when
+    // nothing was written: no folder, profiles never loaded, or a write error.
+    bool Save(const std::string& folder) const;
+
+    LoadState GetLoadState() const { return m_loadState; }
+    // Name of the broken file as it was moved aside, "" when none was.
+    const std::string& GetMovedAsidePath() const { return m_movedAside; }
+
+    KCPlayer* GetCurrentPlayer() const { return m_current; }
+    KCPlayer* FindPlayer(const std::wstring& name) const;
+    bool SetCurrentPlayer(const std::wstring& name);
+    bool RemovePlayer(const std::wstring& name);
+    std::vector<std::wstring> GetPlayerNames() const;
+    // Appends a profile (taken over) and returns it.
+    KCPlayer* AddPlayer(std::unique_ptr<KCPlayer> player);
+    const std::vector<std::unique_ptr<KCPlayer>>& GetPlayers() const { return m_players; }
+
+private:
+    // Fills the list from a parsed document; returns the "current" name it names.
+    std::wstring ReadProfiles(const pugi::xml_node& root);
+    void Notify(const std::string& text) const;
+
+    KCPlayer* m_current = nullptr;
+    std::vector<std::unique_ptr<KCPlayer>> m_players;
+    KIPlayerManagerDelegate* m_delegate = nullptr;
+    const gcPlayer* m_template = nullptr;
+    LoadState m_loadState = LoadState::NotLoaded;
+    std::string m_movedAside;
+};

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/message_box.h"
+#include "engine/core/string_utils.h"
+#include "game/data/game_player.h"
+#include "game/data/player_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_Boxes;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Log : KIPlayerManagerDelegate {
+    std::vector<std::string> calls;
+    void OnCurrentPlayerChanged(KCPlayerManager*, KCPlayer* player) override {
+        calls.push_back("changed " + player->GetNameUtf8());
+    }
+    void OnPlayersLoaded(KCPlayerManager*) override { calls.push_back("loaded"); }
+};
+
+class PlayerManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kes_players_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        folder = pattern + "/user/";  // created by the first save
+        g_Boxes.clear();
+        KES::SetMessageBoxObserver(
+            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+    }
+    void TearDown() override {
+        KES::SetMessageBoxObserver(nullptr);
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    fs::path File() const { return folder + KCPlayerManager::kFileName; }
+
+    void WritePlayers(const std::string& text) {
+        fs::create_directories(folder);
+        WriteFile(File(), text);
+    }
+
+    std::vector<std::string> Siblings() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static gcPlayer* AddProfile(KCPlayerManager& manager, const std::wstring& name) {
+        auto player = std::make_unique<gcPlayer>();
+        player->name = name;
+        return static_cast<gcPlayer*>(manager.AddPlayer(std::move(player)));
+    }
+
+    std::string folder;
+
+private:
+    std::string m_root;
+};
+
+TEST_F(PlayerManagerTest, ProfilesSurviveSaveAndLoad) {
+    const std::wstring names[] = {L"Anna", L"Åsa Ørsted", L"名前", L"a&b<c>\"d'", L"abcdefghijklmnopqrst"};
+    const float volumes[] = {0.0f, 0.5f, 1.0f, 0.25f, 0.75f};
+
+    KCPlayerManager saved;
+    ASSERT_FALSE(saved.Load(folder));  // first run
+    for (int i = 0; i < 5; ++i) {
+        gcPlayer* player = AddProfile(saved, names[i]);
+        player->soundVolume = volumes[i];
+        player->musicVolume = volumes[4 - i];
+        player->passedTutorial = i % 2 == 0;
+        player->gameCursor = i % 2 == 1;
+        player->SetItemCount("life", 5 + i);
+        player->SetItemCount("hint_start", i);
+        KCPropertyMap record;
+        record.SetInt("is_open", 1);
+        record.SetInt("stars", i % 4);
+        record.SetUnsigned("score", 100u * i);
+        record.SetFloat("time", 95.5f + i);
+        player->SetLevelRecord("pack01.lvl0" + std::to_string(i + 1), record);
+        KCPropertyMap pack;
+        pack.SetInt("is_lock", i % 2);
+        player->SetPackRecord("pack0" + std::to_string(i + 1), pack);
+        player->AddStatistic("money", 10 * i);
+        player->health.count = 5 + i;
+        player->health.period = 1200;
+    }
+    ASSERT_TRUE(saved.SetCurrentPlayer(names[2]));
+    ASSERT_TRUE(saved.Save(folder));
+
+    KCPlayerManager loaded;
+    ASSERT_TRUE(loaded.Load(folder));
+    EXPECT_EQ(loaded.GetPlayerNames(), saved.GetPlayerNames());
+    ASSERT_NE(loaded.GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(loaded.GetCurrentPlayer()->name, names[2]);
+    for (int i = 0; i < 5; ++i) {
+        const auto& a = static_cast<const gcPlayer&>(*saved.GetPlayers()[i]);
+        const auto& b = static_cast<const gcPlayer&>(*loaded.GetPlayers()[i]);
+        SCOPED_TRACE(a.GetNameUtf8());
+        EXPECT_EQ(b.name, a.name);
+        EXPECT_FLOAT_EQ(b.soundVolume, a.soundVolume);
+        EXPECT_FLOAT_EQ(b.musicVolume, a.musicVolume);
+        EXPECT_EQ(b.passedTutorial, a.passedTutorial);
+        EXPECT_EQ(b.gameCursor, a.gameCursor);
+        EXPECT_EQ(b.items, a.items);
+        ASSERT_EQ(b.levelRecords.size(), 1u);
+        for (const auto& [level, record] : a.levelRecords) {
+            const KCPropertyMap* other = b.GetLevelRecord(level);
+            ASSERT_NE(other, nullptr);
+            for (const auto& [key, property] : record) {
+                EXPECT_EQ(other->GetConst(key).GetString(), property.GetString()) << key;
+            }
+        }
+        for (const auto& [pack, record] : a.packRecords) {
+            ASSERT_NE(b.GetPackRecord(pack), nullptr);
+            EXPECT_EQ(b.GetPackRecord(pack)->GetConst("is_lock").GetInt(),
+                      record.GetConst("is_lock").GetInt());
+        }
+        EXPECT_EQ(b.statistics.GetConst("money").GetInt(), 10 * i);
+        EXPECT_EQ(b.statistics.GetConst("money_max").GetInt(), 10 * i);
+        EXPECT_EQ(b.health.count, a.health.count);
+        EXPECT_EQ(b.health.period, 1200);
+    }
+}
+
+TEST_F(PlayerManagerTest, FileHasTheDocumentedShape) {
+    KCPlayerManager manager;
+    manager.Load(folder);
+    gcPlayer* player = AddProfile(manager, L"Anna");
+    player->SetItemCount("life", 5);
+    player->health.count = 5;
+    manager.SetCurrentPlayer(L"Anna");
+    ASSERT_TRUE(manager.Save(folder));
+
+    const std::string text = ReadFile(File());
+    EXPECT_NE(text.find("\n\t<player name=\"Anna\" sound_volume=\"0.8\" music_volume=\"0.8\" "
+                        "passed_tutorial=\"false\" game_cursor=\"true\">"),
+              std::string::npos)
+        << text;
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(text.c_str()));
+    const pugi::xml_node root = document.document_element();
+    EXPECT_STREQ(root.name(), "Players");
+    EXPECT_STREQ(root.attribute("current").as_string(), "Anna");
+    std::vector<std::string> children;
+    for (const pugi::xml_node child : root.child("player").children()) children.push_back(child.name());
+    EXPECT_EQ(children, (std::vector<std::string>{"playeritems", "levels", "packs", "health", "statistic"}));
+    EXPECT_STREQ(root.child("player").child("health").attribute("increment").as_string(), "false");
+}
+
+TEST_F(PlayerManagerTest, LoadOrderKeepsTheFirstOfANameAndAppliesCurrentLast) {
+    struct Case {
+        const char* current;
+        std::vector<std::string> calls;
+        const char* currentAfter;
+    };
+    const Case cases[] = {
+        {"B", {"changed A", "loaded", "changed B"}, "A|B"},
+        {"", {"changed A", "loaded"}, "A"},
+        {"Nobody", {"changed A", "loaded"}, "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        WritePlayers(std::string("<?xml version=\"1.0\"?>\n<!-- saved -->\n<Players current=\"") + c.current +
+                     "\"><player name=\"A\" sound_volume=\"0.1\"/><!-- note --><player name=\"B\"/>"
+                     "<player name=\"A\" sound_volume=\"0.9\"/></Players>");
+        Log log;
+        KCPlayerManager manager;
+        manager.SetDelegate(&log);
+        ASSERT_TRUE(manager.Load(folder));
+        EXPECT_EQ(log.calls, c.calls);
+        EXPECT_EQ(manager.GetPlayerNames(), (std::vector<std::wstring>{L"A", L"B"}));
+        EXPECT_FLOAT_EQ(manager.FindPlayer(L"A")->soundVolume, 0.1f);
+        const std::string expected = c.currentAfter;
+        EXPECT_EQ(manager.GetCurrentPlayer()->GetNameUtf8(), expected.substr(expected.size() - 1));
+    }
+}
+
+TEST_F(PlayerManagerTest, MissingVolumesAndHeartsComeFromTheTemplate) {
+    WritePlayers(
+        "<Players current=\"\"><player name=\"Old\"><playeritems><item name=\"life\" count=\"5\"/>"
+        "</playeritems></player></Players>");
+    gcPlayer profileTemplate;
+    profileTemplate.soundVolume = 0.7f;
+    profileTemplate.musicVolume = 0.4f;
+    profileTemplate.health.count = 5;
+    profileTemplate.health.period = 1200;
+    profileTemplate.health.lossTimes = {123};
+    KCPlayerManager manager;
+    manager.SetProfileTemplate(&profileTemplate);
+    ASSERT_TRUE(manager.Load(folder));
+    const auto& player = static_cast<const gcPlayer&>(*manager.GetCurrentPlayer());
+    EXPECT_FLOAT_EQ(player.soundVolume, 0.7f);
+    EXPECT_FLOAT_EQ(player.musicVolume, 0.4f);
+    EXPECT_EQ(player.health.count, 5);
+    EXPECT_EQ(player.health.period, 1200);
+    EXPECT_TRUE(player.health.lossTimes.empty());
+}
+
+TEST_F(PlayerManagerTest, SaveWritesAtomicallyAndKeepsThePreviousFileAsBackup) {
+    KCPlayerManager manager;
+    manager.Load(folder);
+    AddProfile(manager, L"First");
+    ASSERT_TRUE(manager.Save(folder));
+    const std::string first = ReadFile(File());
+    EXPECT_EQ(Siblings(), (std::vector<std::string>{"players.xml"}));
+
+    AddProfile(manager, L"Second");
+    ASSERT_TRUE(manager.Save(folder));
+    EXPECT_EQ(Siblings(), (std::vector<std::string>{"players.xml", "players.xml.bak"}));
+    EXPECT_EQ(ReadFile(File().string() + ".bak"), first);
+    EXPECT_NE(ReadFile(File()).find("Second"), std::string::npos);
+}
+
+TEST_F(PlayerManagerTest, ProfilesNeverLoadedAreNeverSavedOverAFile) {
+    WritePlayers("<Players current=\"Kept\"><player name=\"Kept\"/></Players>");
+    const std::string before = ReadFile(File());
+
+    KCPlayerManager manager;  // start-up failed before the players were read
+    EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::NotLoaded);
+    EXPECT_FALSE(manager.Save(folder));
+    AddProfile(manager, L"player");
+    EXPECT_FALSE(manager.Save(folder));
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(Siblings(), (std::vector<std::string>{"players.xml"}));
+
+    EXPECT_FALSE(manager.Save(""));
+}
+
+TEST_F(PlayerManagerTest, BrokenFileIsMovedAsideAndThePlayerTold) {
+    const std::string broken = "<Players current=\"Anna\"><player name=\"Anna\" sound_vol";
+    WritePlayers(broken);
+    Log log;
+    KCPlayerManager manager;
+    manager.SetDelegate(&log);
+    EXPECT_FALSE(manager.Load(folder));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"loaded"}));
+    EXPECT_TRUE(manager.GetPlayers().empty());
+    EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::FirstRun);
+
+    const std::string aside = manager.GetMovedAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(ReadFile(aside), broken);
+    EXPECT_FALSE(fs::exists(File()));
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find(aside), std::string::npos) << g_Boxes[0];
+
+    // New profiles are saved beside it; the broken copy is never touched.
+    AddProfile(manager, L"player");
+    ASSERT_TRUE(manager.Save(folder));
+    EXPECT_EQ(ReadFile(aside), broken);
+    EXPECT_TRUE(fs::exists(File()));
+
+    // A second broken file gets a name of its own.
+    WritePlayers("");
+    KCPlayerManager again;
+    EXPECT_FALSE(again.Load(folder));
+    EXPECT_NE(again.GetMovedAsidePath(), aside);
+    EXPECT_EQ(ReadFile(aside), broken);
+    EXPECT_EQ(ReadFile(again.GetMovedAsidePath()), "");
+}
+
+TEST_F(PlayerManagerTest, BrokenFileWithAGoodBackupRestoresTheBackup) {
+    {
+        KCPlayerManager manager;
+        manager.Load(folder);
+        AddProfile(manager, L"Anna");
+        ASSERT_TRUE(manager.Save(folder));
+        AddProfile(manager, L"Boris");
+        ASSERT_TRUE(manager.Save(folder));  // the file with Anna alone is now the backup
+    }
+    WritePlayers("<Players><player name=\"Anna\"></Players>");
+
+    KCPlayerManager manager;
+    EXPECT_TRUE(manager.Load(folder));
+    EXPECT_EQ(manager.GetPlayerNames(), (std::vector<std::wstring>{L"Anna"}));
+    EXPECT_FALSE(manager.GetMovedAsidePath().empty());
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find("restored"), std::string::npos);
+
+    const std::string backup = ReadFile(File().string() + ".bak");
+    ASSERT_TRUE(manager.Save(folder));
+    EXPECT_EQ(ReadFile(File().string() + ".bak"), backup);  // no file stood in between to back up
+}
+
+TEST_F(PlayerManagerTest, RemovingTheCurrentProfileLeavesNoneCurrentAndCallsNoDelegate) {
+    Log log;
+    KCPlayerManager manager;
+    manager.SetDelegate(&log);
+    AddProfile(manager, L"A");
+    AddProfile(manager, L"B");
+    ASSERT_TRUE(manager.SetCurrentPlayer(L"B"));
+    log.calls.clear();
+    EXPECT_FALSE(manager.SetCurrentPlayer(L"b"));  // names are case-sensitive
+    EXPECT_TRUE(manager.RemovePlayer(L"B"));
+    EXPECT_EQ(manager.GetCurrentPlayer(), nullptr);
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_FALSE(manager.RemovePlayer(L"B"));
+    EXPECT_EQ(manager.GetPlayerNames(), (std::vector<std::wstring>{L"A"}));
+}
+
+TEST(PlayerTemplate, ShippedTemplateStartsANewProfileAtTheFirstLevel) {
+    const fs::path resources = fs::path(KES_SOURCE_DIR) / "Resources";
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file((resources / "data/share/main/other/player.xml").c_str()));
+    gcPlayer player;
+    player.LoadXml(document.document_element());
+
+    EXPECT_GE(player.soundVolume, 0.0f);
+    EXPECT_LE(player.soundVolume, 1.0f);
+    EXPECT_GE(player.musicVolume, 0.0f);
+    EXPECT_LE(player.musicVolume, 1.0f);
+    EXPECT_GT(player.soundVolume, 0.0f);
+    EXPECT_GT(player.musicVolume, 0.0f);
+
+    const int life = player.GetItemCount("life");
+    EXPECT_GE(life, 1);
+    EXPECT_EQ(player.health.count, life);
+    EXPECT_GT(player.health.period, 0);
+    EXPECT_TRUE(player.health.lossTimes.empty());
+    EXPECT_GE(player.GetItemCount("error"), 1);
+
+    // The first ordinary level ("<pack>.<file base>") exists and is open with every progress key.
+    EXPECT_TRUE(fs::exists(resources / "pack01" / "lvl01.xml"));
+    const KCPropertyMap* level = player.GetLevelRecord("pack01.lvl01");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->GetConst("is_open").GetInt(), 1);
+    for (const char* key : {"stars", "score", "time"}) EXPECT_TRUE(level->Has(key)) << key;
+    ASSERT_NE(player.GetPackRecord("pack01"), nullptr);
+    EXPECT_EQ(player.GetPackRecord("pack01")->GetConst("is_lock").GetInt(), 0);
+}
+
+}  // namespace
