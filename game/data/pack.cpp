@@ -1,0 +1,136 @@
+#include "game/data/pack.h"
+
+#include <vector>
+
+#include "engine/core/load_error.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/repository.h"
+
+const KCPack KCPack::Empty;
+
+namespace {
+
+constexpr unsigned PERFECT_STARS = 3;
+
+// Cuts "level.key" at its last ".": false for a key without one.
+bool SplitLevelKey(const std::string& key, std::string& level, std::string& levelKey) {
+    const std::size_t dot = key.rfind('.');
+    if (dot == std::string::npos) return false;
+    level = key.substr(0, dot);
+    levelKey = key.substr(dot + 1);
+    return true;
+}
+
+}  // namespace
+
+KCPack::KCPack() {
+    properties.SetString("name", "empty");
+    properties.SetBool("is_open", false);
+    properties.SetBool("is_lock", false);
+    properties.SetUnsigned("price", 0);
+    properties.SetInt("condition_to_pass", 0);
+    properties.SetUnsigned("number", 0);
+}
+
+KCPack::~KCPack() = default;
+
+void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context, KEPack::Type packType,
+                  const std::string& packFileName) {
+    type = packType;
+    const std::string mainGroup = folder + "/main";
+    KES::LoadResources(folder.c_str());
+    KES::LoadResources(mainGroup.c_str());
+    KES::LoadResources((folder + "/image").c_str());
+
+    const std::string descriptionId = mainGroup + " " + packFileName;
+    pugi::xml_document* description = KES::AcquireXmlResource(descriptionId);
+    KES::CheckResourceLoaded(description, descriptionId);
+    if (description) {
+        LoadXml(description->document_element(), context);
+        KES::ReleaseXmlResource(description);
+    }
+    // The folder is the pack's name in every record and group; a description cannot change it.
+    properties.SetName(folder);
+
+    levels.LoadXmlFile(mainGroup + " pages.xml", &KCLevel::Create);
+
+    std::vector<std::string> files;
+    KES::KC_FILE_SYSTEM::ListDirectory(KES::KC_FILE_SYSTEM::Instance().ResourcesFolder() + folder, files,
+                                       KES::LIST_FILES, "*");
+    // A hidden file (an editor's or a desktop's) would shift the binding of every later level.
+    std::erase_if(files, [](const std::string& f) { return f.empty() || f.front() == '.'; });
+    const bool tutorial = type == KEPack::TUTORIAL;
+    for (std::size_t i = 0; i < files.size() && i < levels.items.size(); ++i) {
+        const std::string& file = files[i];
+        const std::string base = file.substr(0, file.find('.'));
+        KCLevel& level = LevelAt(i);
+        level.properties.SetString("name", folder + "." + base);
+        level.properties.SetString("path", folder + " " + file);
+        level.properties.SetInt("number", static_cast<int>(i) + 1);
+        level.properties.SetBool("is_open", tutorial);
+        level.ScanTutorial(folder + "/tutorial/" + base);
+    }
+    defaults = properties;
+}
+
+void KCPack::Unload() {
+    for (KCPagesItem* item : levels.items) item->Unload();
+    const std::string name = Name();
+    KES::UnloadResources((name + "/main").c_str());
+    KES::UnloadResources((name + "/image").c_str());
+    KES::UnloadResources(name.c_str());
+}
+
+const KCProperty& KCPack::GetProperty(const std::string& key) const {
+    std::string level, levelKey;
+    if (!SplitLevelKey(key, level, levelKey)) return properties.GetConst(key);
+    return FindLevel(level).properties.GetConst(levelKey);
+}
+
+KCProperty& KCPack::GetPropertyMutable(const std::string& key) {
+    std::string level, levelKey;
+    if (!SplitLevelKey(key, level, levelKey)) return properties.Get(key);
+    if (KCLevel* found = FindLevelMutable(level)) return found->properties.Get(levelKey);
+    // A map's miss gives a scratch property that is reset on every miss.
+    thread_local KCPropertyMap none;
+    return none.Get(levelKey);
+}
+
+const KCLevel& KCPack::FindLevel(const std::string& name) const {
+    for (const KCPagesItem* item : levels.items) {
+        const auto* level = static_cast<const KCLevel*>(item);
+        if (level->properties.GetConst("name").GetString() == name) return *level;
+    }
+    return KCLevel::Empty;
+}
+
+KCLevel* KCPack::FindLevelMutable(const std::string& name) {
+    const KCLevel& found = FindLevel(name);
+    return &found == &KCLevel::Empty ? nullptr : const_cast<KCLevel*>(&found);
+}
+
+float KCPack::GetCompletion() const {
+    if (levels.items.empty()) return 0.0f;
+    std::size_t withStars = 0;
+    for (std::size_t i = 0; i < LevelCount(); ++i)
+        if (LevelAt(i).properties.GetConst("stars").GetUnsigned() != 0) ++withStars;
+    return static_cast<float>(withStars) / static_cast<float>(LevelCount());
+}
+
+unsigned KCPack::GetStars() const {
+    unsigned stars = 0;
+    for (std::size_t i = 0; i < LevelCount(); ++i)
+        stars += LevelAt(i).properties.GetConst("stars").GetUnsigned();
+    return stars;
+}
+
+unsigned KCPack::GetPerfectCount() const {
+    unsigned count = 0;
+    for (std::size_t i = 0; i < LevelCount(); ++i)
+        if (LevelAt(i).properties.GetConst("stars").GetUnsigned() == PERFECT_STARS) ++count;
+    return count;
+}
+
+void KCPack::Refresh() {
+    properties = defaults;
+}
