@@ -12,6 +12,8 @@
 #include "engine/platform/main_thread.h"
 #include "game/data/game_player.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr const char* kNoticeCaption = "Players";
@@ -26,7 +28,7 @@ std::string BrokenFileName(const std::string& path) {
     const std::string base = path + ".broken-" + stamp;
     std::string name = base;
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) || ec; ++n) name = base + "-" + std::to_string(n);
+    for (int n = 2; fs::exists(name, ec) || ec; ++n) name = base + "-" + std::to_string(n);
     return name;
 }
 
@@ -46,6 +48,9 @@ bool KCPlayerManager::Load(const std::string& folder) {
     if (folder.empty()) {
         m_loadState = LoadState::NotLoaded;
         Notify("The folder for saved players could not be found. Progress will not be saved.");
+    } else if (std::error_code ec; fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        m_loadState = LoadState::NotLoaded;
+        Notify("\"" + path + "\" is not a file. Progress will not be saved.");
     } else if ((result = document.load_file(path.c_str())).status == pugi::status_file_not_found) {
         m_loadState = LoadState::FirstRun;
     } else if (result) {
@@ -80,6 +85,8 @@ bool KCPlayerManager::Load(const std::string& folder) {
         return false;
     }
 
+    // A save asked for by the delegate while the list is still filling would drop profiles.
+    m_loadState = LoadState::NotLoaded;
     const std::wstring current = ReadProfiles(document.document_element());
     m_loadState = LoadState::Loaded;
     document.reset();

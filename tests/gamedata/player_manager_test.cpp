@@ -202,6 +202,27 @@ TEST_F(PlayerManagerTest, LoadOrderKeepsTheFirstOfANameAndAppliesCurrentLast) {
     }
 }
 
+TEST_F(PlayerManagerTest, SaveAskedForWhileLoadingWritesNothing) {
+    WritePlayers("<Players current=\"\"><player name=\"A\"/><player name=\"B\"/></Players>");
+    const std::string before = ReadFile(File());
+    struct Saver : KIPlayerManagerDelegate {
+        std::string folder;
+        std::vector<bool> results;
+        void OnCurrentPlayerChanged(KCPlayerManager* manager, KCPlayer*) override {
+            results.push_back(manager->Save(folder));
+        }
+        void OnPlayersLoaded(KCPlayerManager*) override {}
+    } saver;
+    saver.folder = folder;
+    KCPlayerManager manager;
+    manager.SetDelegate(&saver);
+    ASSERT_TRUE(manager.Load(folder));
+    EXPECT_EQ(saver.results, (std::vector<bool>{false}));
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_TRUE(manager.Save(folder));
+    EXPECT_NE(ReadFile(File()).find("\"B\""), std::string::npos);
+}
+
 TEST_F(PlayerManagerTest, MissingVolumesAndHeartsComeFromTheTemplate) {
     WritePlayers(
         "<Players current=\"\"><player name=\"Old\"><playeritems><item name=\"life\" count=\"5\"/>"
@@ -284,6 +305,19 @@ TEST_F(PlayerManagerTest, BrokenFileIsMovedAsideAndThePlayerTold) {
     EXPECT_NE(again.GetMovedAsidePath(), aside);
     EXPECT_EQ(ReadFile(aside), broken);
     EXPECT_EQ(ReadFile(again.GetMovedAsidePath()), "");
+}
+
+TEST_F(PlayerManagerTest, UnreadableFileIsLeftAloneAndNothingIsSaved) {
+    fs::create_directories(File());  // exists, but cannot be read as a file
+    KCPlayerManager manager;
+    EXPECT_FALSE(manager.Load(folder));
+    EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::NotLoaded);
+    EXPECT_TRUE(manager.GetMovedAsidePath().empty());
+    EXPECT_EQ(g_Boxes.size(), 1u);
+    AddProfile(manager, L"player");
+    EXPECT_FALSE(manager.Save(folder));
+    EXPECT_TRUE(fs::is_directory(File()));
+    EXPECT_EQ(Siblings(), (std::vector<std::string>{"players.xml"}));
 }
 
 TEST_F(PlayerManagerTest, BrokenFileWithAGoodBackupRestoresTheBackup) {
