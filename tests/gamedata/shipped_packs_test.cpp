@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/platform/repository.h"
+#include "game/data/game_player.h"
 #include "game/data/pack_store.h"
 #include "pack_fixture.h"
 
@@ -194,6 +195,44 @@ TEST_F(ShippedPacksTest, ABoughtPackStaysOpen) {
     EXPECT_EQ(player.packs["pack05"].GetConst("is_lock").GetInt(), 0);
     EXPECT_EQ(Int(Ordinary(4).LevelAt(0).properties, "is_open"), 1);
     EXPECT_EQ(Int(Ordinary(4).LevelAt(1).properties, "is_open"), 0);
+}
+
+TEST_F(ShippedPacksTest, PlayerTemplateProgressSurvivesTheSavedPlayersFile) {
+    const std::string folder = "data/share/main/other";
+    fs::create_directories(fs::path(Resources()) / folder);
+    fs::copy_file(fs::path(KES_SOURCE_DIR) / "Resources" / folder / "player.xml",
+                  fs::path(Resources()) / folder / "player.xml");
+    ASSERT_EQ(KES::LoadResources(folder.c_str()), 1);
+    pugi::xml_document* document = KES::AcquireXmlResource(folder + " player.xml");
+    ASSERT_NE(document, nullptr);
+    gcPlayer player;
+    player.LoadXml(document->document_element());
+    KES::ReleaseXmlResource(document);
+
+    store.ApplyProgress(player);
+    EXPECT_EQ(OpenPacks(), (std::vector<std::string>{"pack01"}));
+    EXPECT_EQ(Int(Ordinary(0).LevelAt(0).properties, "is_open"), 1);
+    EXPECT_EQ(Int(Ordinary(0).LevelAt(1).properties, "is_open"), 0);
+
+    // Win the first level and buy pack03, save into the profile's XML and read it back.
+    KCPropertyMap& first = Ordinary(0).LevelAt(0).properties;
+    first.SetUnsigned("stars", 2);
+    first.SetFloat("time", 61.25f);
+    Ordinary(0).LevelAt(1).properties.SetBool("is_open", true);
+    OpenPack(Ordinary(2));
+    store.StoreProgress(&player);
+    pugi::xml_document saved;
+    player.SaveXml(saved.append_child("player"));
+    gcPlayer reloaded;
+    reloaded.LoadXml(saved.document_element());
+
+    store.ApplyProgress(RecordPlayer{});
+    store.ApplyProgress(reloaded);
+    EXPECT_EQ(OpenPacks(), (std::vector<std::string>{"pack01", "pack03"}));
+    EXPECT_EQ(Int(first, "stars"), 2);
+    EXPECT_FLOAT_EQ(first.GetConst("time").GetFloat(), 61.25f);
+    EXPECT_EQ(Int(Ordinary(0).LevelAt(1).properties, "is_open"), 1);
+    EXPECT_EQ(Int(Ordinary(1).properties, "is_lock"), 1);
 }
 
 }  // namespace
