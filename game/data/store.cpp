@@ -1,0 +1,69 @@
+#include "game/data/store.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "engine/core/string_utils.h"
+
+namespace {
+
+// An empty price reads as 0 (free); otherwise only whole numbers from 0 up, blanks around allowed.
+bool IsValidPrice(const std::string& text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    if (begin == end) return true;
+    if (end - begin > 9) return false;  // keeps the price inside an int
+    for (std::size_t i = begin; i < end; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+// The entry elements below parent: the first "item" child and every element after it.
+template <typename Add>
+void ForEachEntry(const pugi::xml_node& parent, Add&& add) {
+    for (pugi::xml_node node = parent.child("item"); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element) continue;
+        const std::string price = node.attribute("price").value();
+        if (!IsValidPrice(price)) {
+            std::fprintf(stderr,
+                         "Store: entry \"%s\" left out: price \"%s\" is not a whole number from 0 up\n",
+                         node.attribute("name").value(), price.c_str());
+            continue;
+        }
+        add(node);
+    }
+}
+
+}  // namespace
+
+KCStoreItem::KCStoreItem(const pugi::xml_node& node) {
+    for (const char* key : {"name", "price", "annotation", "image", "value"})
+        SetString(key, node.attribute(key).value());
+    SetBool("endless", KES::ParseXmlBool(node.attribute("endless").value()));
+    ForEachEntry(
+        node, [&](const pugi::xml_node& child) { m_items.push_back(std::make_unique<KCStoreItem>(child)); });
+}
+
+const KCStoreItem* KCStoreItem::FindItem(const std::string& name, int amount) const {
+    if (GetConst("name").GetString() == name &&
+        (GetConst("endless").GetInt() != 0 || amount < GetConst("value").GetInt()))
+        return this;
+    for (const auto& item : m_items)
+        if (const KCStoreItem* found = item->FindItem(name, amount)) return found;
+    return nullptr;
+}
+
+bool KCStore::Load(const pugi::xml_node& element) {
+    if (!element) return false;
+    ForEachEntry(element,
+                 [&](const pugi::xml_node& node) { m_items.push_back(std::make_unique<KCStoreItem>(node)); });
+    return true;
+}
+
+const KCStoreItem* KCStore::FindItem(const std::string& name, int amount) const {
+    for (const auto& item : m_items)
+        if (const KCStoreItem* found = item->FindItem(name, amount)) return found;
+    return nullptr;
+}
