@@ -153,9 +153,9 @@ int FormatWideV(wchar_t* buffer, std::size_t capacity, const wchar_t* format,
         const bool takesArg =
             letter == L's' || letter == L'd' || letter == L'i' || letter == L'u' || letter == L'f';
         if (!takesArg) {
-            // An unfinished conversion at the end of the format stays as it is; a conversion with
-            // an unknown letter leaves only the letter.
-            written = letter ? out.Put(letter) : out.Put(asItStands);
+            // Anything that is not one of our conversions stays as it is written, so that a text
+            // such as "50% off" reads the same on screen.
+            written = out.Put(asItStands);
         } else if (nextArg >= args.size()) {
             written = out.Put(asItStands);
         } else {

@@ -81,8 +81,9 @@ TEST(FormatWide, ConversionsWithOneArgument) {
 
 TEST(FormatWide, PlainTextAndUnknownLetters) {
     const Case cases[] = {
-        {L"100%%", L"100%"}, {L"%x", L"x"},          {L"a%5xb", L"axb"}, {L"%-5s", L"-5s"},
-        {L"end%", L"end%"},  {L"end%05", L"end%05"}, {L"%%d", L"%d"},    {L"", L""},
+        {L"100%%", L"100%"}, {L"%x", L"%x"},          {L"a%5xb", L"a%5xb"}, {L"%-5s", L"%-5s"},
+        {L"end%", L"end%"},  {L"end%05", L"end%05"},  {L"%%d", L"%d"},      {L"", L""},
+        {L"50% off", L"50% off"}, {L"%n", L"%n"},
     };
     for (const Case& c : cases) {
         const Formatted f = Format(64, c.format, 1);

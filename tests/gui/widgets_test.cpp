@@ -443,9 +443,9 @@ TEST_F(LabelTest, FontLoadsOnceAndTheTextureComesAndGoes) {
 }
 
 TEST_F(LabelTest, TextIsAFormatWithoutArguments) {
-    // Conversions without an argument stand as they are; other letters lose the percent sign.
+    // Conversions without an argument, and anything that is not a conversion, stand as written.
     const std::pair<std::wstring, std::wstring> cases[] = {
-        {L"100%%", L"100%"}, {L"%s", L"%s"}, {L"%d%n", L"%dn"}, {L"50% off", L"50 off"}};
+        {L"100%%", L"100%"}, {L"%s", L"%s"}, {L"%d%n", L"%d%n"}, {L"50% off", L"50% off"}};
     for (const auto& [text, shown] : cases) {
         KES::KC_GUI_WLABEL label(3, "g font.xml", "g font.png", text);
         label.AcquireResources();
