@@ -256,6 +256,40 @@ TEST(ShippedStore, SellsTheGamesItemsInRisingTiers) {
     }
 }
 
+// A new profile can buy the first tier of each item, and the hearts trophy needs the last tier.
+TEST(ShippedStore, FitsThePlayerTemplate) {
+    const pugi::xml_document player = LoadShipped(kOther + "player.xml");
+    const pugi::xml_document doc = LoadShipped(kOther + "store.xml");
+    KCStore store;
+    ASSERT_TRUE(store.Load(doc.document_element()));
+    for (const char* item : {"error", "life"}) {
+        const int held = player.select_node(("//playeritems/item[@name='" + std::string(item) + "']").c_str())
+                             .node()
+                             .attribute("count")
+                             .as_int(-1);
+        ASSERT_GE(held, 0) << item;
+        const KCStoreItem* first = store.FindItem(item, 0);
+        ASSERT_NE(first, nullptr) << item;
+        EXPECT_EQ(store.FindItem(item, held), first) << item;
+    }
+
+    const pugi::xml_document trophyDoc = LoadShipped(kOther + "trophies.xml");
+    KCTrophyManager trophies;
+    ASSERT_TRUE(trophies.LoadTrophies(trophyDoc.child("trophies")));
+    G_TROPHY* lives = trophies.FindTrophy("achievements_txt_lives01_buy_name");
+    ASSERT_NE(lives, nullptr);
+    const KCStoreItem* tier = store.FindItem("life", 0);
+    while (!tier->Items().empty()) {
+        G_TROPHY::VALUE below;
+        below.i = tier->GetConst("value").GetInt();
+        EXPECT_FALSE(lives->Check(below)) << below.i;
+        tier = tier->Items()[0].get();
+    }
+    G_TROPHY::VALUE most;
+    most.i = tier->GetConst("value").GetInt();
+    EXPECT_TRUE(lives->Check(most));
+}
+
 TEST(ShippedLeaderboards, NameTheScoreAndStarBoards) {
     const pugi::xml_document doc = LoadShipped(kOther + "leaderboards.xml");
     KCLeaderboards boards;
