@@ -3,6 +3,7 @@
 // step apart; each reports right or wrong (events 18, 19) and the whole command reports when all
 // have (20 all right, 21 some wrong). Undo closes the cells again (event 22).
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/command_history.h"
@@ -24,6 +25,7 @@ public:
     // Closes every listed cell that is opened, then event 22 with the list.
     void Undo() override;
     bool IsComplete() const override;
+    ~gcCommand_Open() override;
 
     const std::vector<gcElement*>& Cells() const { return m_cells; }
     GEElement::Type Tool() const { return m_tool; }
@@ -38,4 +40,6 @@ private:
     std::uint8_t m_allRight = 1;
     std::int32_t m_reported = 0;
     KES::gDispatcher* m_dispatcher;
+    // Cleared when the command is deleted; a listener may delete it while it reports.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

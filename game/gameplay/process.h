@@ -64,6 +64,8 @@ public:
     }
 };
 
+// Events 12-15 carry (cell, tool) with the tool as GEElement::Type: subscribe with
+// SubscribeElementType<gcElement, GEElement::Type>. 16 and 17 carry nothing.
 class gcProcess : public KES::gListener {
 public:
     // The settings are borrowed from the level screen; events go to the dispatcher (none when null).
@@ -134,6 +136,7 @@ private:
     void DrawCells();
     void DrawSelection();
     void DeleteEffects();
+    void DeleteBuried();
     void Post(int id);
     void Broadcast(int id, gcElement* cell, GEElement::Type tool);
 
@@ -148,6 +151,8 @@ private:
     gsProcess_Settings* m_settings;
     KES::KC_BASE_MANAGER m_effects;
     bool m_dragging = false;
+    bool m_updating = false;           // the cells' timers are being ticked
+    std::vector<gcElement*> m_buried;  // cells cleared during that tick, deleted after it
     KES::gDispatcher* m_dispatcher;
     gcProcess_Parts m_noParts;
     gcProcess_Parts* m_parts = &m_noParts;
