@@ -1,0 +1,151 @@
+#pragma once
+// The game's one application object: reads the configuration, picks the edition and its gameplay
+// settings, mounts the data folders, selects the language, keeps the user's configuration, applies
+// the screen mode and draws the letterbox bands, and owns the game data object that holds every
+// game-wide service.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/events.h"
+#include "engine/core/property_map.h"
+#include "engine/graphics/font.h"
+#include "engine/gui/window_manager.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/sound_bank.h"
+#include "game/data/ads.h"           // KIAdDelegate
+#include "game/data/leaderboards.h"  // KCGameCenter_Delegate
+#include "game/data/pack_store.h"
+#include "game/data/player_manager.h"
+#include "game/data/store.h"
+#include "game/data/trophy.h"
+
+namespace KES {
+class G_SPRITE;
+}
+
+class gcGame;
+
+// Every game-wide service, built in member order and torn down in the reverse order.
+class gcGameData {
+public:
+    gcGameData();
+    gcGameData(const gcGameData&) = delete;
+    gcGameData& operator=(const gcGameData&) = delete;
+    ~gcGameData() = default;
+
+    KCStore store;
+    KES::KC_LOCALIZATION strings;
+    KCWindowManager windows;
+    KCPackStore packs;
+    KES::cSoundBank sounds;
+    KCPlayerManager players;
+    KCFontLibrary fonts;
+    KCTrophyManager trophies;  // unlocks go to `dispatcher`
+    KCLeaderboards leaderboards;
+    gcGame* game = nullptr;  // made and given back through the game hooks, never deleted here
+    KES::gDispatcher dispatcher;
+    KCLanguage language;
+};
+
+// How the application object makes and ends the game object, which lives in a higher layer. The
+// shell installs them before Init; without a create function no game object is made.
+struct gsGameHooks {
+    gcGame* (*create)() = nullptr;
+    void (*unloadResources)(gcGame* game) = nullptr;  // first step of Shutdown
+    void (*destroy)(gcGame* game) = nullptr;          // last step of Shutdown, before the game data goes
+};
+
+// One band piece of the letterbox: which sprite, its quad size, its anchor and where it is drawn.
+struct gsLetterboxPiece {
+    enum Sprite { TILE, LINE };
+    Sprite sprite = TILE;
+    float width = 0.0f;
+    float height = 0.0f;
+    int hotSpot = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+class gcApplication {
+public:
+    static constexpr int kLogicalWidth = 1024;
+    static constexpr int kLogicalHeight = 768;
+
+    static gcApplication& Instance();
+
+    // Three empty maps, a new game data object, and the window click sound routed to the game's
+    // sound bank. Tests make their own; the game uses Instance().
+    gcApplication();
+    gcApplication(const gcApplication&) = delete;
+    gcApplication& operator=(const gcApplication&) = delete;
+    // The game data is not touched here: at process exit a worker may still be reading it.
+    ~gcApplication() = default;
+
+    // False when no edition matches the configuration, "data data.xml" cannot be loaded, or a
+    // required configuration key is missing. A missing or broken required document is the fatal
+    // load error.
+    bool Init();
+    void Shutdown();
+
+    bool LoadEditions();
+    // Only "fullscreen" is taken from the user's file; false when there is none (or it does not
+    // parse, or has no "fullscreen").
+    bool LoadUserConfig();
+    // The whole configuration as the user's "game.xml", written atomically. False when the user
+    // folder is unknown or the file cannot be written.
+    bool SaveUserConfig() const;
+    void ApplyFullscreen();
+    void DrawLetterbox();
+    // What DrawLetterbox draws for the current configuration, edition and flags (nothing before the
+    // sprites are loaded).
+    std::vector<gsLetterboxPiece> LetterboxPieces() const;
+
+    // Ends in "/"; "" when the folder cannot be resolved (no home, or company or product is not a
+    // plain folder name): nothing is then saved.
+    std::string GetUserFolder() const;
+    bool IsMobilePlatform() const;
+    int Platform() const;
+
+    void MuteAudio();
+    void RestoreAudio();
+    int PlaySound(const std::string& name);
+
+    KCPropertyMap& Config() { return m_config; }
+    const KCPropertyMap& Config() const { return m_config; }
+    KCPropertyMap& Edition() { return m_edition; }
+    const KCPropertyMap& Edition() const { return m_edition; }
+    KCPropertyMap& GameplaySettings() { return m_gameplay; }
+    const KCPropertyMap& GameplaySettings() const { return m_gameplay; }
+    gcGameData* GameData() const { return m_data; }
+    gcGame* Game() const { return m_data ? m_data->game : nullptr; }
+
+    bool SideBars() const { return m_sideBars; }
+    bool TopBottomBars() const { return m_topBottomBars; }
+    KES::G_SPRITE* TileSprite() const { return m_tile.get(); }
+    KES::G_SPRITE* LineSprite() const { return m_line.get(); }
+    const std::vector<std::string>& DataFolders() const { return m_dataFolders; }
+
+    static gsGameHooks gameHooks;
+
+private:
+    void CollectDataFolders(const std::string& folder);
+    bool LoadLetterboxSprites();
+    bool LoadLanguage();
+    bool CheckConfig() const;
+
+    KCPropertyMap m_config;
+    KCPropertyMap m_gameplay;
+    KCPropertyMap m_edition;
+    gcGameData* m_data = nullptr;
+
+    std::unique_ptr<KES::G_SPRITE> m_tile;
+    std::unique_ptr<KES::G_SPRITE> m_line;
+    bool m_sideBars = false;
+    bool m_topBottomBars = false;
+    std::vector<std::string> m_dataFolders;  // every path below data/share, each after those below it
+};
+
+// The window manager's click sound: the named entry of the group "sounds" of the context's game
+// data (context: the gcApplication).
+void gcPlayWindowSound(void* context, std::string name);
