@@ -177,7 +177,7 @@ bool gcApplication::LoadUserConfig() {
     pugi::xml_document document;
     if (!document.load_file(path.c_str())) return false;
     KCPropertyMap user;
-    user.LoadXml(document.first_child());
+    user.LoadXml(document.document_element());
     // A file without the entry keeps the data's value rather than turning the game windowed.
     if (!user.Has("fullscreen")) return false;
     m_config.Get("fullscreen").SetString(user.GetConst("fullscreen").GetString());

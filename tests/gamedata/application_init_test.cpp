@@ -6,6 +6,7 @@
 
 #include "application_fixture.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/image.h"
 #include "engine/platform/repository.h"
 
 namespace fs = std::filesystem;
@@ -228,6 +229,13 @@ TEST_F(ApplicationInit, StartsFromTheShippedContent) {
     EXPECT_NE(repo->Find(application.TileSprite()->textureName), nullptr);
     EXPECT_NE(repo->Find(application.LineSprite()->textureName), nullptr);
     EXPECT_TRUE(application.SideBars());
+
+    // The bands are pictures that decode; the tile is opaque so nothing shows through the bands.
+    KES::KS_IMAGE tile, line;
+    ASSERT_TRUE(KES::DecodeImageFile(Resources() + "data/share/image/letterbox/ear_tile.png", tile));
+    ASSERT_TRUE(KES::DecodeImageFile(Resources() + "data/share/image/letterbox/ear_line.png", line));
+    for (std::size_t i = 3; i < tile.rgba.size(); i += 4) ASSERT_EQ(tile.rgba[i], 255) << i / 4;
+    EXPECT_GT(line.width, 0);
 
     application.Shutdown();
     ExpectEverythingReleased();
