@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <memory>
+
+#include "game/gameplay/numbers.h"
+
+namespace {
+
+constexpr const char* PANEL =
+    "<numbersUp font='numbers' font_color='FFFFCC00' font_cross='80102030' interval='20' shift_first='13 6'>"
+    "<SIZE>10 10</SIZE><POS>1 2</POS><ANIMATION frames='1' fps='1'/></numbersUp>";
+
+// Lines of bundles with the given lengths; the test owns the bundles.
+class Lines {
+public:
+    explicit Lines(const std::vector<std::vector<int>>& lengths) {
+        for (const auto& line : lengths) {
+            lines.emplace_back();
+            for (int length : line) {
+                owned.push_back(std::make_unique<gsProcess_Bundle>());
+                owned.back()->length = length;
+                lines.back().push_back(owned.back().get());
+            }
+        }
+    }
+    std::vector<gcBundleLine> lines;
+    std::vector<std::unique_ptr<gsProcess_Bundle>> owned;
+};
+
+gcNumbers::Place PlaceOf(const std::vector<gcNumbers::Place>& places, int line, int index) {
+    for (const auto& p : places)
+        if (p.line == line && p.index == index) return p;
+    ADD_FAILURE() << "no place for " << line << "/" << index;
+    return {};
+}
+
+TEST(Numbers, UpperPanelColumnsStepWithTheCellsAcrossBlocks) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(PANEL));
+    gcNumbers up(0);
+    ASSERT_TRUE(up.Load(doc.document_element(), -4, 32, 10, 5));
+    up.SetOrigin(100.7f, 200.0f);
+    Lines lines(std::vector<std::vector<int>>(10, {1}));
+    up.Layout(&lines.lines);
+    const auto places = up.Places();
+    ASSERT_EQ(places.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        const auto p = PlaceOf(places, i, 0);
+        // Truncated origin, then the block gaps the cells have too.
+        EXPECT_EQ(p.x, 100 + 13 + 32 * i + (i < 5 ? 4 : 8)) << i;
+        EXPECT_EQ(p.y, 200 - 6);
+        // The mark stands at the template's own place offset by the number's.
+        EXPECT_FLOAT_EQ(lines.lines[static_cast<std::size_t>(i)][0]->crossOut.transform->position.x,
+                        1.0f + static_cast<float>(p.x));
+        EXPECT_FLOAT_EQ(lines.lines[static_cast<std::size_t>(i)][0]->crossOut.transform->position.y,
+                        2.0f + 194.0f);
+    }
+}
+
+TEST(Numbers, LeftPanelLastClueNearestTheBoard) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(PANEL));
+    gcNumbers left(1);
+    ASSERT_TRUE(left.Load(doc.document_element(), -4, 26, 2, 5));
+    left.SetOrigin(300.0f, 100.0f);
+    Lines lines({{3, 1, 2}, {0}});
+    left.Layout(&lines.lines);
+    const auto places = left.Places();
+    ASSERT_EQ(places.size(), 4u);
+    // Row 0: first shift y 6 below its top edge after the first block's gap of 4.
+    EXPECT_EQ(PlaceOf(places, 0, 2).x, 300 - 13);
+    EXPECT_EQ(PlaceOf(places, 0, 1).x, 300 - 13 - 20);
+    EXPECT_EQ(PlaceOf(places, 0, 0).x, 300 - 13 - 40);
+    EXPECT_EQ(PlaceOf(places, 0, 0).y, 100 + 6 + 4);
+    EXPECT_EQ(PlaceOf(places, 1, 0).y, 100 + 6 + 4 + 26);
+    EXPECT_EQ(PlaceOf(places, 1, 0).x, 300 - 13);
+}
+
+TEST(Numbers, CrossedOutNumbersTakeTheCrossColourUntilTakenBack) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(PANEL));
+    gcNumbers up(0);
+    ASSERT_TRUE(up.Load(doc.document_element(), 0, 26, 1, 0));
+    Lines lines({{2, 2}});
+    up.Layout(&lines.lines);
+    gsProcess_Bundle& bundle = *lines.lines[0][1];
+    EXPECT_EQ(up.ColorOf(bundle).ToU32(), 0xFFFFCC00u);
+    bundle.crossedOut = 1;
+    EXPECT_EQ(up.ColorOf(bundle).ToU32(), 0x80102030u);
+    EXPECT_EQ(up.ColorOf(*lines.lines[0][0]).ToU32(), 0xFFFFCC00u);
+    bundle.crossedOut = 0;
+    EXPECT_EQ(up.ColorOf(bundle).ToU32(), 0xFFFFCC00u);
+}
+
+TEST(Numbers, LoadStopsAtTheFirstMissingAttribute) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<numbersLeft font='numbers' font_color='FF000000' font_cross='FFFFFFFF'/>"));
+    gcNumbers left(1);
+    EXPECT_FALSE(left.Load(doc.document_element(), -4, 26, 10, 5));
+    // What was read before the gap keeps its new value.
+    EXPECT_EQ(left.fontName, "numbers");
+    EXPECT_EQ(left.numberColor.ToU32(), 0xFF000000u);
+    EXPECT_EQ(left.interval, 10);
+    EXPECT_FALSE(left.Load(pugi::xml_node(), 0, 0, 0, 0));
+}
+
+TEST(Numbers, NoLinesNoPlacesAndABlockSizeOfZeroNeverShifts) {
+    gcNumbers up(0);
+    EXPECT_TRUE(up.Places().empty());
+    up.cellSize = 10;
+    up.lineCount = 3;
+    up.blockShift = -4;
+    Lines lines({{1}, {1}, {1}});
+    up.Layout(&lines.lines);
+    const auto places = up.Places();
+    ASSERT_EQ(places.size(), 3u);
+    EXPECT_EQ(places[2].x, 20);
+}
+
+}  // namespace
