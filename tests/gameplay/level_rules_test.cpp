@@ -24,6 +24,10 @@ struct ErrorCase {
     int errors;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ErrorRules : public LevelScreenTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(ErrorRules, DecideWinAndLoss) {
