@@ -5,6 +5,7 @@
 #include "engine/core/string_utils.h"
 #include "engine/core/timed_actions.h"
 #include "engine/gui/gui_object.h"
+#include "game/gameplay/element.h"
 #include "game/gameplay/gameplay_host.h"
 
 namespace {
@@ -347,7 +348,10 @@ void gcControl_ButtonPause::Hide() {
 gcControl_ButtonResetSelection::gcControl_ButtonResetSelection(KES::gDispatcher* dispatcher,
                                                                gcGameplayHost* host)
     : gcControl_Base("reset_selection", dispatcher, host) {
-    Subscribe(EV_SELECTION_STARTED, this, &gcControl_ButtonResetSelection::OnSelectionStarted);
+    // The board raises it with the first cell and the tool.
+    SubscribeElementType<gcElement, GEElement::Type>(
+        EV_SELECTION_STARTED, this,
+        [](void* self, gcElement*, GEElement::Type) { OnSelectionStarted(self); });
     Subscribe(EV_SELECTION_RESET, this, &gcControl_ButtonResetSelection::OnSelectionReset);
     sprite.transform->parent = &transform;
 }

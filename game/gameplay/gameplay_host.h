@@ -116,3 +116,23 @@ public:
     virtual void OnBoardMessage(std::deque<std::string>& tokens) = 0;
     virtual void OnPanelMessage(std::deque<std::string>& tokens) = 0;
 };
+
+// The panel around the board as the level board uses it; the panel's own Part fills it in.
+class gcGameplayPanel {
+public:
+    virtual ~gcGameplayPanel() = default;
+
+    // The panel's part of a level start; false fails the start.
+    virtual bool Load() = 0;
+    virtual void Update() = 0;
+    // Block pictures and clue strips go beneath the board, the frame, errors and money above it.
+    virtual void DrawBeneath() = 0;
+    virtual void DrawAbove() = 0;
+    virtual void AcquireGraphics() = 0;
+    virtual void ReleaseGraphics() = 0;
+    virtual void SetErrorsAllowed(int errors) = 0;
+    virtual void ResetErrorDisplay() = 0;
+    virtual void AddMoney(int money) = 0;
+    virtual void StartBonusEffect(gcElement* cell, int money) = 0;
+    virtual void OnMessage(std::deque<std::string>& tokens) = 0;
+};

@@ -185,7 +185,8 @@ TEST_F(ControlsTest, ResetSelectionButtonStates) {
     host.feedbackClose();
     EXPECT_TRUE(host.Called("hide GP_FeedBack_Reset"));
     // A selection begins: active; away from the button a release is not taken.
-    dispatcher.Post(EV_SELECTION_STARTED, false);
+    dispatcher.BroadcastElementType<gcElement, GEElement::Type>(EV_SELECTION_STARTED, board.At(0),
+                                                                GEElement::square);
     EXPECT_TRUE(reset.active);
     input.mouse.x = 10;
     reset.OnMouseMove();

@@ -27,6 +27,7 @@ public:
     KCPackStore packs;
     int packLogicStars = 0;
     bool levelLoads = true;
+    std::string levelXml = "<level><settings/><gElements/></level>";
     bool secondChanceWindow = false;
     std::vector<std::string> sounds;
     std::vector<std::string> calls;  // every other request, in order
@@ -45,7 +46,7 @@ public:
     bool LoadLevelDocument(const std::string& path, pugi::xml_document& document) override {
         calls.push_back("load " + path);
         if (!levelLoads) return false;
-        document.load_string("<level><settings/><gElements/></level>");
+        document.load_string(levelXml.c_str());
         return true;
     }
     void PlaySound(const std::string& name) override { sounds.push_back(name); }

@@ -1,0 +1,93 @@
+#include "game/gameplay/level_board.h"
+
+#include "engine/graphics/font.h"
+
+gcLevelBoard::gcLevelBoard(KES::gDispatcher* dispatcher, const KCFontLibrary* fonts)
+    : board(&settings, dispatcher), m_fonts(fonts) {}
+
+bool gcLevelBoard::Load(const pugi::xml_node& level) {
+    // A level refused half way must not leave its cells for the next one.
+    board.Clear();
+    if (!settings.Load(level.child("settings")) || !board.Load(level.child("gElements"))) return false;
+    return !m_panel || m_panel->Load();
+}
+
+void gcLevelBoard::Update() {
+    if (m_panel) m_panel->Update();
+    board.Update();
+}
+
+void gcLevelBoard::Draw() {
+    if (m_panel) m_panel->DrawBeneath();
+    board.Draw();
+    if (m_panel) m_panel->DrawAbove();
+}
+
+void gcLevelBoard::AcquireGraphics() {
+    if (m_panel) m_panel->AcquireGraphics();
+    settings.blockSprite.AcquireTexture();
+    settings.selectionYes.AcquireTexture();
+    settings.selectionNo.AcquireTexture();
+    board.AcquireGraphics();
+}
+
+void gcLevelBoard::ReleaseGraphics() {
+    if (m_panel) m_panel->ReleaseGraphics();
+    settings.blockSprite.ReleaseTexture();
+    settings.selectionYes.ReleaseTexture();
+    settings.selectionNo.ReleaseTexture();
+    board.ReleaseGraphics();
+}
+
+void gcLevelBoard::LoadEffects(const pugi::xml_node& effects) {
+    for (const pugi::xml_node child : effects.child("animations").children()) {
+        KES::G_ANIMATION animation;
+        animation.LoadXml(child);
+        KES::G_ANIMATION& stored = settings.animations[child.attribute("name").as_string()];
+        stored = animation;
+        stored.AcquireTexture();
+    }
+    if (const pugi::xml_node font = effects.child("font_selected"))
+        settings.fontSelected.LoadXml(font, m_fonts);
+    if (const pugi::xml_node properties = effects.child("settings")) settings.properties.LoadXml(properties);
+}
+
+bool gcLevelBoard::IsPointOverBoard(float x, float y) const {
+    const float left = settings.cellOrigin.x;
+    const float top = settings.cellOrigin.y;
+    return x >= left && x <= left + static_cast<float>(settings.boardSize.x) && y >= top &&
+           y <= top + static_cast<float>(settings.boardSize.y);
+}
+
+void gcLevelBoard::CellCentre(const gcElement* cell, float& x, float& y) const {
+    x = cell->transform.position.x;
+    y = cell->transform.position.y;
+}
+
+void gcLevelBoard::StartBonusEffect(gcElement* cell, int money) {
+    if (m_panel) m_panel->StartBonusEffect(cell, money);
+}
+
+void gcLevelBoard::StartWinEffect() {
+    board.StartEffect(0, GEElementList::filled, EndLevelTime(), 0.0f, 0.0f, "end_level", {});
+}
+
+void gcLevelBoard::SetErrorsAllowed(int errors) {
+    if (m_panel) m_panel->SetErrorsAllowed(errors);
+}
+
+void gcLevelBoard::ResetErrorDisplay() {
+    if (m_panel) m_panel->ResetErrorDisplay();
+}
+
+void gcLevelBoard::AddMoney(int money) {
+    if (m_panel) m_panel->AddMoney(money);
+}
+
+void gcLevelBoard::OnBoardMessage(std::deque<std::string>& tokens) {
+    board.OnMessage(std::vector<std::string>(tokens.begin(), tokens.end()));
+}
+
+void gcLevelBoard::OnPanelMessage(std::deque<std::string>& tokens) {
+    if (m_panel) m_panel->OnMessage(tokens);
+}
