@@ -144,6 +144,8 @@ void gcGameplay::StopLevel() {
     flights.DeleteAll();
     m_hintCell = nullptr;
     hintAnimation.SetColor(HINT_HIDDEN);
+    followParticles.system.emitting = 0;
+    finishParticles.system.emitting = 0;
     m_board.Clear();
     m_board.ResetErrorDisplay();
     timedActions.DeleteAll();
@@ -181,7 +183,13 @@ int gcGameplay::Update() {
     controls.Update();
     m_board.Update();
     flights.Tick();
+    finishParticles.system.Update();
+    followParticles.system.Update();
     hintAnimation.Update();
+    // The trail follows the flying hint.
+    if (hintAnimation.IsPlaying() && hintAnimation.transform)
+        MoveEmitter(followParticles.system, hintAnimation.transform->position.x,
+                    hintAnimation.transform->position.y);
     return 0;
 }
 
@@ -190,7 +198,20 @@ void gcGameplay::Draw() {
     background.DrawLocal();
     m_board.Draw();
     controls.DrawAll();
-    if (hintAnimation.IsPlaying()) hintAnimation.Draw();
+    if (hintAnimation.IsPlaying()) {
+        hintAnimation.Draw();
+        finishParticles.system.Draw();
+        followParticles.system.Draw();
+    }
+}
+
+void gcGameplay::MoveEmitter(KES::KC_PARTICLE_SYSTEM& system, float x, float y) {
+    const float dx = x - system.areaLeft + system.areaRight * 0.5f;
+    const float dy = y - system.areaTop + system.areaBottom * 0.5f;
+    system.areaLeft += dx;
+    system.areaTop += dy;
+    if (system.areaRight != 0.0f) system.areaRight += dx;
+    if (system.areaBottom != 0.0f) system.areaBottom += dy;
 }
 
 // --- Input ---
@@ -249,6 +270,8 @@ void gcGameplay::AcquireGraphics() {
     controls.ShowAll();
     m_board.AcquireGraphics();
     hintAnimation.AcquireTexture();
+    finishParticles.AcquireTexture();
+    followParticles.AcquireTexture();
 }
 
 void gcGameplay::ReleaseGraphics() {
@@ -256,6 +279,8 @@ void gcGameplay::ReleaseGraphics() {
     controls.HideAll();
     m_board.ReleaseGraphics();
     hintAnimation.ReleaseTexture();
+    finishParticles.ReleaseTexture();
+    followParticles.ReleaseTexture();
 }
 
 // --- Documents ---
@@ -275,6 +300,8 @@ void gcGameplay::LoadEffects(const pugi::xml_node& effects) {
         hintDeflection1 = fly.attribute("deflection1").as_int(0);
         hintDeflection2 = fly.attribute("deflection2").as_int(0);
         hintSpeed = fly.attribute("speed").as_float(0.0f);
+        finishParticles.LoadXml(fly.child("particles_finish"));
+        followParticles.LoadXml(fly.child("particles_follow"));
     }
     hintAnimation.SetColor(HINT_HIDDEN);
 }
@@ -423,6 +450,10 @@ void gcGameplay::UseHint() {
         flight->callback = m_hintArrived;
         flights.objects.push_back(flight);
     }
+    MoveEmitter(followParticles.system, -500.0f, -500.0f);
+    followParticles.system.emitting = 1;
+    followParticles.system.emitTimer = 0.0f;
+    followParticles.system.Emit();
     hintAnimation.Play();
     if (result.hintsAvailable != 0) {
         ++result.hintsUsed;
@@ -434,6 +465,12 @@ void gcGameplay::UseHint() {
 void gcGameplay::ApplyHint(gcElement* cell) {
     // A level that ended while the hint flew keeps its input locked.
     if (!finished) inputLocked = false;
+    if (hintAnimation.transform)
+        MoveEmitter(finishParticles.system, hintAnimation.transform->position.x,
+                    hintAnimation.transform->position.y);
+    finishParticles.system.emitDuration = 0.5f;
+    finishParticles.system.emitting = 1;
+    followParticles.system.emitting = 0;
     hintAnimation.SetColor(HINT_HIDDEN);
     m_hintCell = nullptr;
     if (!cell) return;

@@ -11,6 +11,7 @@
 #include "engine/core/geometry.h"
 #include "engine/core/scheduler.h"
 #include "engine/graphics/animation.h"
+#include "engine/graphics/particles.h"
 #include "engine/graphics/sprite.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/gameplay_host.h"
@@ -50,6 +51,8 @@ public:
     gcControl_Manager controls;
     KES::G_SPRITE background;
     KES::G_ANIMATION hintAnimation;
+    KES::G_PARTICLES finishParticles;  // burst where the hint lands
+    KES::G_PARTICLES followParticles;  // trail behind the flying hint
     bool overBoard = false;
     bool running = false;
     bool paused = false;
@@ -110,6 +113,9 @@ public:
     void OnHealthEmptyAnswer(bool yes);
     void RestartOrLeave(bool restart);
     void LeaveToLevels();
+
+    // Moves a particle emitter's area onto a point (exact for a circular area).
+    static void MoveEmitter(KES::KC_PARTICLE_SYSTEM& system, float x, float y);
 
     bool IsTutorial() const;
     KCPack* CurrentPack() const;

@@ -181,8 +181,13 @@ TEST_F(LevelScreenTest, HintOpensAnUnopenedUnblockedPictureCellWithTheSquare) {
     EXPECT_TRUE(screen->inputLocked);
     EXPECT_EQ(screen->result.hintsUsed, 1);
     EXPECT_EQ(screen->result.hintsAvailable, 1);
+    EXPECT_TRUE(screen->followParticles.system.emitting);
     Frames(120, 1.0f / 60.0f);
     EXPECT_FALSE(screen->inputLocked);
+    // The trail stops and the burst starts where the hint landed: the cell's centre.
+    EXPECT_FALSE(screen->followParticles.system.emitting);
+    EXPECT_FLOAT_EQ(screen->finishParticles.system.areaLeft, 130.0f);
+    EXPECT_FLOAT_EQ(screen->finishParticles.system.areaTop, 100.0f);
     EXPECT_TRUE(pictures[2]->opened);
     EXPECT_TRUE(pictures[2]->right);
     EXPECT_FALSE(pictures[1]->opened);
