@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: a normal build, then an
-# AddressSanitizer + UndefinedBehaviorSanitizer build, both headless.
+# AddressSanitizer + UndefinedBehaviorSanitizer build with bounded fuzzing, then the threaded
+# suites under ThreadSanitizer; all headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -10,13 +11,18 @@ unset DISPLAY WAYLAND_DISPLAY || true
 jobs=$(nproc 2>/dev/null || echo 2)
 
 echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Optimised without debug information: the tests run as the game does, and the build stays quick.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKES_SANITIZE=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+# Unoptimised with line tables only: sanitizer reports keep their file and line, at a fraction of
+# the cost of full debug information.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DKES_SANITIZE=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS=-gline-tables-only -DCMAKE_CXX_FLAGS=-gline-tables-only >/dev/null
 cmake --build build-asan -j "$jobs" --target kes_all_tests
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
@@ -24,8 +30,9 @@ echo "== fuzzing the readers of untrusted bytes (bounded)"
 KES_FUZZ_BUILD="$PWD/build-asan" bash tools/run_fuzzers.sh "${KES_FUZZ_SECONDS:-15}"
 
 echo "== thread sanitizer (the suites whose threads share data)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKES_TSAN=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DKES_TSAN=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" >/dev/null
 cmake --build build-tsan -j "$jobs" --target core_tests repository_tests audio_tests
 export TSAN_OPTIONS=halt_on_error=1
 build-tsan/tests/core_tests --gtest_filter='Threads.*:Loader.*'
