@@ -1,0 +1,151 @@
+// Draws the pictures around the board that the numbers, effects and panel documents name, all in
+// Resources/data/share/gameplay/:
+//   cross_out.png       4 frames of 26 by 26: a stroke in the faded clue colour drawn across a number
+//   frame_*.png         16 by 16 pieces of the ink frame around the board (corners, edges, empty middle)
+//   ear_back.png        16 by 16 paper tile under the clue strips
+//   stick.png           2 by 16 light cell separator; stick_block.png 4 by 16 ink block separator
+//   highlight_row.png, highlight_column.png  16 by 16 translucent accent tiles of the selection bars
+//   error.png           4 frames of 24 by 24: the error cross growing; lock.png 24 by 24 grey padlock
+//   money.png           4 frames of 24 by 24: a gold coin turning
+//   hint.png            4 frames of 32 by 32: an accent glow pulsing
+//   end_level.png       4 frames of 26 by 26: a gold spark over a cell
+//   particle.png        8 by 8 soft white dot
+// Run: make_gameplay_art <Resources folder>.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace {
+
+constexpr std::uint32_t kPaper = 0xFFF6F1E7;
+constexpr std::uint32_t kInk = 0xFF2E3A4A;
+constexpr std::uint32_t kCrossGrey = 0xFFB8B0A4;
+constexpr std::uint32_t kError = 0xFFD9534F;
+constexpr std::uint32_t kAccent = 0xFF3E8EDE;
+constexpr std::uint32_t kGold = 0xFFF2B233;
+constexpr int kFrames = 4;
+
+// Coverage of a pixel by a shape given as a signed distance (negative inside), antialiased.
+float Coverage(float distance) {
+    return std::clamp(0.5f - distance, 0.0f, 1.0f);
+}
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
+    const float dx = bx - ax, dy = by - ay;
+    const float len2 = dx * dx + dy * dy;
+    const float t = len2 > 0.0f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+// One picture: each pixel's colour and alpha from a shader returning (colour, alpha 0..1).
+void Write(const std::filesystem::path& folder, const char* name, int width, int height,
+           const std::function<std::pair<std::uint32_t, float>(float x, float y)>& shader) {
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto [color, alpha] = shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+            unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<unsigned char>(color >> 16);
+            p[1] = static_cast<unsigned char>(color >> 8);
+            p[2] = static_cast<unsigned char>(color);
+            const float a = std::clamp(alpha, 0.0f, 1.0f) * static_cast<float>(color >> 24) / 255.0f;
+            p[3] = static_cast<unsigned char>(std::lround(a * 255.0f));
+        }
+    const std::string path = (folder / name).string();
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4))
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+}
+
+// A strip of frames side by side; the shader gets the frame's progress 0..1.
+void WriteFrames(const std::filesystem::path& folder, const char* name, int size,
+                 const std::function<std::pair<std::uint32_t, float>(float x, float y, float t)>& shader) {
+    Write(folder, name, size * kFrames, size, [&](float x, float y) {
+        const int frame = static_cast<int>(x) / size;
+        const float t = static_cast<float>(frame + 1) / kFrames;
+        return shader(x - static_cast<float>(frame * size), y, t);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_gameplay_art <Resources folder>\n");
+        return 1;
+    }
+    const std::filesystem::path out = std::filesystem::path(argv[1]) / "data" / "share" / "gameplay";
+    std::filesystem::create_directories(out);
+
+    WriteFrames(out, "cross_out.png", 26, [](float x, float y, float t) {
+        const float end = 4.0f + 18.0f * t;
+        return std::pair{kCrossGrey, Coverage(SegmentDistance(x, y, 4.0f, 22.0f, end, 26.0f - end) - 1.5f)};
+    });
+
+    // The frame: a 3-pixel ink line 6 pixels in from the outer edge, rounded at the corners; the
+    // inner half stays clear so the frame never covers the outer cells.
+    const float line = 3.0f, inset = 6.0f;
+    auto edge = [&](float distanceFromOuter) {
+        return std::pair{kInk, Coverage(std::fabs(distanceFromOuter - inset - line * 0.5f) - line * 0.5f)};
+    };
+    auto corner = [&](float x, float y) {
+        // (x, y) measured from the corner's inner point (16, 16) outward.
+        const float r = std::hypot(16.0f - x, 16.0f - y);
+        return std::pair{kInk, Coverage(std::fabs(16.0f - r - inset - line * 0.5f) - line * 0.5f)};
+    };
+    Write(out, "frame_ul.png", 16, 16, [&](float x, float y) { return corner(x, y); });
+    Write(out, "frame_ur.png", 16, 16, [&](float x, float y) { return corner(16.0f - x, y); });
+    Write(out, "frame_dl.png", 16, 16, [&](float x, float y) { return corner(x, 16.0f - y); });
+    Write(out, "frame_dr.png", 16, 16, [&](float x, float y) { return corner(16.0f - x, 16.0f - y); });
+    Write(out, "frame_up.png", 16, 16, [&](float, float y) { return edge(y); });
+    Write(out, "frame_dn.png", 16, 16, [&](float, float y) { return edge(16.0f - y); });
+    Write(out, "frame_lt.png", 16, 16, [&](float x, float) { return edge(x); });
+    Write(out, "frame_rt.png", 16, 16, [&](float x, float) { return edge(16.0f - x); });
+    Write(out, "frame_mid.png", 16, 16, [](float, float) { return std::pair{kPaper, 0.0f}; });
+
+    Write(out, "ear_back.png", 16, 16, [](float, float) { return std::pair{kPaper, 0.85f}; });
+    Write(out, "stick.png", 2, 16, [](float, float) { return std::pair{kCrossGrey, 0.8f}; });
+    Write(out, "stick_block.png", 4, 16, [](float, float) { return std::pair{kInk, 0.9f}; });
+    Write(out, "highlight_row.png", 16, 16, [](float, float) { return std::pair{kAccent, 0.18f}; });
+    Write(out, "highlight_column.png", 16, 16, [](float, float) { return std::pair{kAccent, 0.18f}; });
+
+    WriteFrames(out, "error.png", 24, [](float x, float y, float t) {
+        const float half = 8.0f * t;
+        const float d = std::min(SegmentDistance(x, y, 12 - half, 12 - half, 12 + half, 12 + half),
+                                 SegmentDistance(x, y, 12 - half, 12 + half, 12 + half, 12 - half));
+        return std::pair{kError, Coverage(d - 2.0f)};
+    });
+    Write(out, "lock.png", 24, 24, [](float x, float y) {
+        const float body = std::max(std::fabs(x - 12.0f) - 7.0f, std::fabs(y - 15.5f) - 5.5f);
+        const float shackle = std::fabs(std::hypot(x - 12.0f, y - 10.0f) - 4.5f) - 1.25f;
+        const float d = std::min(body, y < 10.5f ? shackle : 99.0f);
+        return std::pair{kCrossGrey, Coverage(d)};
+    });
+    WriteFrames(out, "money.png", 24, [](float x, float y, float t) {
+        const float squeeze = 0.35f + 0.65f * std::fabs(std::cos(t * 3.14159265f));
+        const float d = std::hypot((x - 12.0f) / squeeze, y - 12.0f) - 10.0f;
+        const float rim = std::fabs(d + 2.0f) < 1.0f ? 0.8f : 1.0f;
+        return std::pair{rim < 1.0f ? kInk : kGold, Coverage(d * squeeze) * (rim < 1.0f ? 0.5f : 1.0f)};
+    });
+    WriteFrames(out, "hint.png", 32, [](float x, float y, float t) {
+        const float r = std::hypot(x - 16.0f, y - 16.0f);
+        const float radius = 9.0f + 5.0f * std::sin(t * 3.14159265f);
+        return std::pair{kAccent, std::clamp(1.0f - r / radius, 0.0f, 1.0f)};
+    });
+    WriteFrames(out, "end_level.png", 26, [](float x, float y, float t) {
+        const float dx = std::fabs(x - 13.0f), dy = std::fabs(y - 13.0f);
+        const float star = std::min(dx, dy) + 0.25f * std::max(dx, dy) - 3.0f * std::sin(t * 3.14159265f);
+        return std::pair{kGold, Coverage(star)};
+    });
+    Write(out, "particle.png", 8, 8, [](float x, float y) {
+        return std::pair{0xFFFFFFFFu, std::clamp(1.0f - std::hypot(x - 4.0f, y - 4.0f) / 4.0f, 0.0f, 1.0f)};
+    });
+    return 0;
+}
