@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <numbers>
+
+#include "board_fixture.h"
+#include "game/gameplay/ambient.h"
+
+namespace {
+
+constexpr const char* PANEL = R"(<ambient>
+  <border ul="a" up="b" ur="c" lt="d" mid="e" rt="f" dl="g" dn="h" dr="i"/>
+  <left_ear size="150"><stick><SIZE>2 140</SIZE></stick></left_ear>
+  <up_ear size=""/>
+  <highlight vertical="v" horisontal="h" shift="0 0"/>
+  <error_panel pos="68 400" grid="3 2" interval="8 8" ping="0.35"><sprite><ANIMATION frames="1" fps="1"/></sprite><sprite_lock/></error_panel>
+  <sunime fntName="numbers" fntColor="FFF2B233" pos="100 290"/>
+</ambient>)";
+
+class Ambient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(level.load_string(
+            gameplay_test::SettingsXml("10 10", "5 5", "26 26", "-4 -4", "692 464").c_str()));
+        ASSERT_TRUE(settings.Load(level.document_element()));
+        ASSERT_TRUE(panel.load_string(PANEL));
+    }
+    pugi::xml_document level;
+    pugi::xml_document panel;
+    gsProcess_Settings settings;
+    KES::gDispatcher dispatcher;
+};
+
+TEST_F(Ambient, GeometryFollowsTheLevelAndTheCounterNeedsItsFont) {
+    gcAmbient ambient(&settings, &dispatcher, nullptr);
+    // Without a font library the money counter cannot load, which fails the whole.
+    EXPECT_FALSE(ambient.LoadFrom(panel.document_element()));
+    EXPECT_FALSE(ambient.counterShown);
+    const float w = static_cast<float>(settings.boardSize.x), h = static_cast<float>(settings.boardSize.y);
+    EXPECT_FLOAT_EQ(w, 272.0f);  // 2 x 130 + 3 x 4
+    EXPECT_FLOAT_EQ(ambient.border.frame.transform.position.x,
+                    static_cast<float>(static_cast<int>(settings.boardOrigin.x) + 136));
+    EXPECT_EQ(ambient.border.blockPicture.hotSpot, KES::HS_UL);
+    // The up strip lies along the top edge; the left one runs upward from the bottom-left corner.
+    EXPECT_FLOAT_EQ(ambient.upEar.transform.position.y, settings.boardOrigin.y);
+    EXPECT_FLOAT_EQ(ambient.upEar.background.height, 0.0f);  // "size" present but empty
+    EXPECT_FLOAT_EQ(ambient.leftEar.background.width, h);
+    EXPECT_FLOAT_EQ(ambient.leftEar.background.height, 150.0f);
+    EXPECT_FLOAT_EQ(ambient.leftEar.transform.position.y, settings.boardOrigin.y + h);
+    EXPECT_FLOAT_EQ(ambient.leftEar.transform.rotation.z, -std::numbers::pi_v<float> / 2.0f);
+    EXPECT_EQ(ambient.leftEar.cellCount, 10);
+    EXPECT_EQ(ambient.leftEar.blockSize, 5);
+    EXPECT_FLOAT_EQ(ambient.highlight.rowBar.width, w);
+    EXPECT_FLOAT_EQ(ambient.highlight.rowBar.height, 26.0f);
+    EXPECT_FLOAT_EQ(ambient.highlight.columnBar.height, h);
+    EXPECT_FLOAT_EQ(ambient.highlight.rowBar.transform->position.x, settings.boardOrigin.x);
+    EXPECT_EQ(ambient.errors.gridColumns, 3);
+}
+
+TEST_F(Ambient, HighlightWithoutShiftFailsTheLoadBeforeTheErrors) {
+    panel.document_element().child("highlight").remove_attribute("shift");
+    gcAmbient ambient(&settings, &dispatcher, nullptr);
+    EXPECT_FALSE(ambient.LoadFrom(panel.document_element()));
+    EXPECT_EQ(ambient.errors.gridColumns, 0);
+}
+
+TEST_F(Ambient, ErrorsVerbHidesTheDisplayWhileCountingGoesOn) {
+    gcAmbient ambient(&settings, &dispatcher, nullptr);
+    ambient.LoadFrom(panel.document_element());
+    ambient.errors.allowedErrors = 3;
+    ambient.OnMessage({"errors", "is_visible", "false"});
+    EXPECT_FALSE(ambient.errors.visible);
+    gcElement cell(GEElement::cross, 0, 0);
+    dispatcher.BroadcastElement<gcElement>(EV_CELL_OPENED_WRONG, &cell);
+    EXPECT_EQ(ambient.errors.errorCount, 1);
+    ambient.OnMessage({"errors", "is_visible"});  // too short: nothing
+    EXPECT_FALSE(ambient.errors.visible);
+    ambient.OnMessage({"errors", "is_visible", "true"});
+    EXPECT_TRUE(ambient.errors.visible);
+}
+
+}  // namespace
