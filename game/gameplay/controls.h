@@ -133,6 +133,8 @@ public:
     KES::KC_BASE_MANAGER actions;
 
     gcControl_ButtonHint(KES::gDispatcher* dispatcher, gcGameplayHost* host);
+    // Moves and fades still running belong to this control.
+    ~gcControl_ButtonHint() override { actions.DeleteAll(); }
 
     bool Load(const pugi::xml_node& element) override;
     void Show() override;
@@ -180,6 +182,8 @@ public:
     KES::KC_BASE_MANAGER actions;
 
     gcControl_ButtonResetSelection(KES::gDispatcher* dispatcher, gcGameplayHost* host);
+    // Moves and fades still running belong to this control.
+    ~gcControl_ButtonResetSelection() override { actions.DeleteAll(); }
 
     bool Load(const pugi::xml_node& element) override;
     void Show() override;
@@ -217,6 +221,8 @@ public:
     KES::KC_BASE_MANAGER actions;
 
     gcControl_ButtonStore(KES::gDispatcher* dispatcher, gcGameplayHost* host);
+    // Moves and fades still running belong to this control.
+    ~gcControl_ButtonStore() override { actions.DeleteAll(); }
 
     bool Load(const pugi::xml_node& element) override;
     void Show() override;
