@@ -9,18 +9,13 @@
 #include <string>
 
 #include "engine/platform/render.h"
+#include "support/png.h"
 #include "engine/platform/repository.h"
 
 namespace kes_test {
 
 // Writes bytes to the Resources folder + relative path, creating folders on the way.
 void WriteResource(const std::string& relativePath, const std::string& bytes);
-
-// A PNG of width by height whose pixel (x, y) is argb(x, y).
-std::string Png(int width, int height, const std::function<std::uint32_t(int x, int y)>& argb);
-
-// Writes 8-bit RGBA rows, top row first, as a PNG file.
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba);
 
 // A fake picture: the text "TEX <width> <height>" loads as a texture of that size.
 std::string FakePicture(int width, int height);

@@ -10,9 +10,7 @@
 #include "engine/platform/resource.h"
 #include "support/temp_working_folder.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "support/png_implementation.h"
 
 namespace fs = std::filesystem;
 
@@ -39,31 +37,6 @@ void WriteGroupFile(const std::string& file, const std::string& bytes) {
 
 std::string FakePicture(int width, int height) {
     return "TEX " + std::to_string(width) + " " + std::to_string(height);
-}
-
-std::string Png(int width, int height, const std::function<std::uint32_t(int x, int y)>& argb) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t c = argb(x, y);
-            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4];
-            p[0] = static_cast<std::uint8_t>(c >> 16);
-            p[1] = static_cast<std::uint8_t>(c >> 8);
-            p[2] = static_cast<std::uint8_t>(c);
-            p[3] = static_cast<std::uint8_t>(c >> 24);
-        }
-    std::string out;
-    stbi_write_png_to_func(
-        [](void* context, void* data, int size) {
-            static_cast<std::string*>(context)->append(static_cast<char*>(data),
-                                                       static_cast<std::size_t>(size));
-        },
-        &out, width, height, 4, rgba.data(), width * 4);
-    return out;
-}
-
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
 }
 
 InputScript::InputScript() {

@@ -10,6 +10,7 @@
 
 #include "engine/platform/input.h"
 #include "engine/platform/repository.h"
+#include "support/png.h"
 
 namespace kes_test {
 
@@ -17,9 +18,6 @@ namespace kes_test {
 void WriteGroupFile(const std::string& file, const std::string& bytes);
 // A fake picture of that size for the fake texture services.
 std::string FakePicture(int width, int height);
-// A PNG whose pixel (x, y) is argb(x, y).
-std::string Png(int width, int height, const std::function<std::uint32_t(int x, int y)>& argb);
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba);
 
 // The pointer and the left button, set straight into the input state.
 class InputScript {
