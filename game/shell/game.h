@@ -5,6 +5,7 @@
 // game hooks (gcInstallGameHooks) and deleted by it at shutdown.
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "game/data/player_manager.h"
 #include "game/data/trophy.h"
 #include "game/gameplay/ambient.h"
+#include "game/gameplay/board_parts.h"
 #include "game/gameplay/gameplay.h"
 #include "game/gameplay/gameplay_host.h"
 #include "game/gameplay/level_board.h"
@@ -184,6 +186,9 @@ public:
     KCPackStore* PackStore() override;
     int EditionInt(const std::string& key) override;
     bool LoadLevelDocument(const std::string& path, pugi::xml_document& document) override;
+    // The level screen's document of an edition gameplay setting ("settings", "effects", ...); a
+    // missing or broken one is the fatal load error "gameplay." + key.
+    bool LoadGameplayDocument(const std::string& key, pugi::xml_document& document);
     void PlaySound(const std::string& name) override;
     float SoundLength(const std::string& name) override;
     void SetMusicVolume(float volume) override;
@@ -206,9 +211,21 @@ private:
     bool CheckTrophy(const std::string& name, const KES::G_TROPHY::VALUE& value, bool award);
     // Forgets the last player handled by CheckAllTrophies once that profile has left the manager.
     void ForgetRemovedTrophyPlayer();
-    void ApplyPlayerOptions(const gcPlayer* player);
+    // Cursor, screen mode and volumes of a profile.
+    void ApplyPlayerOptions(const gcPlayer& player);
+    void SetGroupVolume(const std::string& group, float volume);
+    void ShowMenuWindow(const std::string& name, bool immediate);
+    void HideOpenWindow(const std::string& name, bool immediate);
+    static void OnItemBought(void* self, std::string item);
+    static void OnWindowHidden(void* hook);
+
+    // A window's close callback asked for by the level screen.
+    struct CloseHook {
+        std::function<void()> function;
+    };
 
     gcGameData* m_data;
+    gcBoardParts m_parts;
     gcLevelBoard m_board;
     gcGamePanel m_panel;
     gcGameplay m_gameplay;  // the level screen
@@ -219,7 +236,8 @@ private:
     bool m_gameCenterAnswered = false;
     const KCPlayer* m_lastTrophyPlayer = nullptr;
     bool m_leaveToLevelsPending = false;
-    std::vector<KEAdProvider> m_offerProviders;
+    bool m_loaded = false;  // every load step ran: only then may the unload save the profiles
+    std::map<std::string, std::unique_ptr<CloseHook>> m_closeHooks;
 };
 
 // Installs the application's game hooks: make a gcGame, unload its resources, delete it.

@@ -1,0 +1,26 @@
+#include "game/shell/game_links.h"
+
+#include "engine/gui/window.h"
+
+// Until the tutorial controller and these windows have their classes, a level of a tutorial pack
+// runs without step cards and awards show no pop-up.
+
+void gcBuildTutorials(KCPackStore& /*packs*/, KCWindowManager& /*windows*/, const std::string& /*postfix*/) {}
+
+void gcShowTutorialStep(const std::string& /*levelName*/, int /*step*/) {}
+
+void gcShowFirstTutorialStep() {}
+
+void gcShowNextTutorialStep() {}
+
+void gcCloseTutorialStep() {}
+
+bool gcAddTrophyToShow(KCWindow* /*window*/, KES::G_TROPHY* /*trophy*/) {
+    return false;
+}
+
+void gcAddOfferProvider(KCWindow* /*window*/, KEAdProvider /*provider*/) {}
+
+bool gcSetupFinishWindow(KCWindow* /*window*/, const gsGameplay_Result& /*result*/) {
+    return false;
+}
