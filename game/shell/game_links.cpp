@@ -1,6 +1,7 @@
 #include "game/shell/game_links.h"
 
 #include "engine/gui/window.h"
+#include "game/shell/window_ingame.h"
 
 // Until the tutorial controller and these windows have their classes, a level of a tutorial pack
 // runs without step cards and awards show no pop-up.
@@ -21,6 +22,9 @@ bool gcAddTrophyToShow(KCWindow* /*window*/, KES::G_TROPHY* /*trophy*/) {
 
 void gcAddOfferProvider(KCWindow* /*window*/, KEAdProvider /*provider*/) {}
 
-bool gcSetupFinishWindow(KCWindow* /*window*/, const gsGameplay_Result& /*result*/) {
-    return false;
+bool gcSetupFinishWindow(KCWindow* window, const gsGameplay_Result& result) {
+    auto* finish = dynamic_cast<gcWindow_GameFinish*>(window);
+    if (!finish) return false;
+    finish->Setup(&result);
+    return true;
 }
