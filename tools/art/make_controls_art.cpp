@@ -27,8 +27,8 @@ using paint::kGold;
 using paint::kInk;
 using paint::kPaper;
 using paint::kWhite;
-using paint::RoundRect;
 using paint::Ring;
+using paint::RoundRect;
 using paint::Stroke;
 
 constexpr std::uint32_t kGrey = 0xFF9A9A9A;
@@ -63,7 +63,8 @@ Image DrawPause() {
         DrawButtonBody(image, column, 64, 64, 0, kAccent, false);
         const float cx = column * 64 + 32.0f;
         for (const float dx : {-7.0f, 7.0f})
-            image.Fill(RoundRect(cx + dx, 32.0f, 4.0f, 13.0f, 2.0f), kWhite, {column * 64, 0, column * 64 + 64, 64});
+            image.Fill(RoundRect(cx + dx, 32.0f, 4.0f, 13.0f, 2.0f), kWhite,
+                       {column * 64, 0, column * 64 + 64, 64});
     }
     return image;
 }

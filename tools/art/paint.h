@@ -57,7 +57,9 @@ inline Rgba FromArgb(std::uint32_t argb) {
 }
 
 inline std::uint32_t ToArgb(Rgba c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return byte(c.a) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
 }
 
@@ -84,8 +86,8 @@ inline std::uint32_t Shade(std::uint32_t argb, float t) {
 }
 
 inline std::uint32_t WithAlpha(std::uint32_t argb, float alpha) {
-    return (argb & 0x00FFFFFFu) | static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f))
-                                      << 24;
+    return (argb & 0x00FFFFFFu) |
+           static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f)) << 24;
 }
 
 // ---- Signed distance shapes -------------------------------------------------------------------
@@ -155,7 +157,8 @@ inline Field Polyline(std::vector<Point> points, float thickness) {
     return [points = std::move(points), thickness](float x, float y) {
         float d = 1e9f;
         for (std::size_t i = 1; i < points.size(); ++i)
-            d = std::min(d, SegmentDistance(x, y, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
+            d = std::min(d,
+                         SegmentDistance(x, y, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y));
         return d - thickness / 2.0f;
     };
 }
@@ -231,6 +234,21 @@ inline Field Outline(Field a, float width) {
 inline Field Move(Field a, float dx, float dy) {
     return [a = std::move(a), dx, dy](float x, float y) { return a(x - dx, y - dy); };
 }
+// Turns a shape by `angle` radians (clockwise on the screen) about (cx, cy).
+inline Field Rotate(Field a, float cx, float cy, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return [a = std::move(a), cx, cy, c, s](float x, float y) {
+        const float dx = x - cx, dy = y - cy;
+        return a(cx + c * dx + s * dy, cy - s * dx + c * dy);
+    };
+}
+// The half plane above the line y = level (negative inside).
+inline Field Above(float level) {
+    return [level](float, float y) { return y - level; };
+}
+inline Field LeftOf(float level) {
+    return [level](float x, float) { return x - level; };
+}
 
 // ---- Gradients ---------------------------------------------------------------------------------
 
@@ -245,7 +263,9 @@ inline Shader Horizontal(std::uint32_t left, std::uint32_t right, float x0, floa
 
 // From `inner` at (cx, cy) to `outer` at radius r.
 inline Shader Radial(std::uint32_t inner, std::uint32_t outer, float cx, float cy, float r) {
-    return [=](float x, float y) { return Mix(inner, outer, std::clamp(std::hypot(x - cx, y - cy) / r, 0.0f, 1.0f)); };
+    return [=](float x, float y) {
+        return Mix(inner, outer, std::clamp(std::hypot(x - cx, y - cy) / r, 0.0f, 1.0f));
+    };
 }
 
 inline Shader Solid(std::uint32_t argb) {
@@ -298,11 +318,13 @@ public:
 
     // A band of the given width along the inside of the shape's outline.
     void Border(const Field& shape, float width, std::uint32_t argb, Clip clip = {}) {
-        Fill([&](float x, float y) { return std::fabs(shape(x, y) + width / 2.0f) - width / 2.0f; }, argb, clip);
+        Fill([&](float x, float y) { return std::fabs(shape(x, y) + width / 2.0f) - width / 2.0f; }, argb,
+             clip);
     }
 
     // A soft shadow of the shape moved by (dx, dy), fading over `blur` pixels across its outline.
-    void Shadow(const Field& shape, float dx, float dy, float blur, std::uint32_t argb = 0x59000000, Clip clip = {}) {
+    void Shadow(const Field& shape, float dx, float dy, float blur, std::uint32_t argb = 0x59000000,
+                Clip clip = {}) {
         Cover(
             [&](float x, float y) {
                 const float d = shape(x - dx, y - dy);
@@ -316,7 +338,7 @@ public:
         Cover(
             [&](float x, float y) {
                 const float d = shape(x, y);
-                return paint::Cover(d) * (1.0f - Smoothstep(-depth, 0.0f, d));
+                return paint::Cover(d) * Smoothstep(-depth, 0.0f, d);
             },
             argb, clip);
     }
@@ -333,6 +355,39 @@ public:
                 float* p = &rgba_[(static_cast<std::size_t>(ty) * width_ + tx) * 4];
                 for (int i = 0; i < 3; ++i) p[i] = s[i] * opacity + p[i] * (1.0f - k);
                 p[3] = k + p[3] * (1.0f - k);
+            }
+    }
+
+    // Lays another picture over this one turned by `angle` radians (clockwise on the screen) about its
+    // centre, which lands on (cx, cy); sampled bilinearly.
+    void DrawTurned(const Image& other, float cx, float cy, float angle, float opacity = 1.0f) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        const float hw = static_cast<float>(other.width_) / 2.0f,
+                    hh = static_cast<float>(other.height_) / 2.0f;
+        const float reach = std::hypot(hw, hh) + 2.0f;
+        const int x0 = std::max(0, static_cast<int>(cx - reach)),
+                  x1 = std::min(width_, static_cast<int>(cx + reach) + 1);
+        const int y0 = std::max(0, static_cast<int>(cy - reach)),
+                  y1 = std::min(height_, static_cast<int>(cy + reach) + 1);
+        auto texel = [&](int x, int y, int i) {
+            if (x < 0 || y < 0 || x >= other.width_ || y >= other.height_) return 0.0f;
+            return other.rgba_[(static_cast<std::size_t>(y) * other.width_ + x) * 4 + i];
+        };
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
+                const float u = c * dx + s * dy + hw - 0.5f, v = -s * dx + c * dy + hh - 0.5f;
+                const int iu = static_cast<int>(std::floor(u)), iv = static_cast<int>(std::floor(v));
+                const float fu = u - static_cast<float>(iu), fv = v - static_cast<float>(iv);
+                float p[4];
+                for (int i = 0; i < 4; ++i)
+                    p[i] = (texel(iu, iv, i) * (1 - fu) + texel(iu + 1, iv, i) * fu) * (1 - fv) +
+                           (texel(iu, iv + 1, i) * (1 - fu) + texel(iu + 1, iv + 1, i) * fu) * fv;
+                const float k = p[3] * opacity;
+                if (k <= 0.0f) continue;
+                float* d = &rgba_[(static_cast<std::size_t>(y) * width_ + x) * 4];
+                for (int i = 0; i < 3; ++i) d[i] = p[i] * opacity + d[i] * (1.0f - k);
+                d[3] = k + d[3] * (1.0f - k);
             }
     }
 
@@ -366,7 +421,8 @@ public:
             return stbi_write_png(path.string().c_str(), width_, height_, 4, out.data(), width_ * 4) != 0;
         std::vector<std::uint8_t> rgb;
         rgb.reserve(out.size() / 4 * 3);
-        for (std::size_t i = 0; i < out.size(); i += 4) rgb.insert(rgb.end(), {out[i], out[i + 1], out[i + 2]});
+        for (std::size_t i = 0; i < out.size(); i += 4)
+            rgb.insert(rgb.end(), {out[i], out[i + 1], out[i + 2]});
         return stbi_write_png(path.string().c_str(), width_, height_, 3, rgb.data(), width_ * 3) != 0;
     }
 
@@ -399,15 +455,16 @@ public:
         std::ifstream in(path, std::ios::binary);
         data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         ok_ = !data_.empty() &&
-              stbtt_InitFont(&info_, reinterpret_cast<const unsigned char*>(data_.data()),
-                             stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(data_.data()), 0)) != 0;
+              stbtt_InitFont(
+                  &info_, reinterpret_cast<const unsigned char*>(data_.data()),
+                  stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(data_.data()), 0)) != 0;
         if (!ok_) std::fprintf(stderr, "cannot read the font %s\n", path.string().c_str());
     }
 
     bool Ok() const { return ok_; }
 
     // Advance width of a UTF-8 line at `pixels` height (the font's ascent minus descent).
-    float Measure(const std::string& text, float pixels) const {
+    float Measure(const std::string& text, float pixels, float tracking = 0.0f) const {
         if (!ok_) return 0.0f;
         const float scale = stbtt_ScaleForPixelHeight(&info_, pixels);
         float width = 0.0f;
@@ -415,8 +472,9 @@ public:
         for (const int code : Decode(text)) {
             int advance, bearing;
             stbtt_GetCodepointHMetrics(&info_, code, &advance, &bearing);
-            if (previous) width += scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, previous, code));
-            width += scale * static_cast<float>(advance);
+            if (previous)
+                width += scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, previous, code));
+            width += scale * static_cast<float>(advance) + (previous ? tracking : 0.0f);
             previous = code;
         }
         return width;
@@ -424,20 +482,21 @@ public:
 
     // Coverage of a line of text whose baseline starts at (x, baseline): a picture's alpha mask.
     std::vector<float> Mask(const std::string& text, float pixels, float x, float baseline, int width,
-                            int height) const {
+                            int height, float tracking = 0.0f) const {
         std::vector<float> mask(static_cast<std::size_t>(width) * height, 0.0f);
         if (!ok_) return mask;
         const float scale = stbtt_ScaleForPixelHeight(&info_, pixels);
         float pen = x;
         int previous = 0;
         for (const int code : Decode(text)) {
-            if (previous) pen += scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, previous, code));
+            if (previous)
+                pen += scale * static_cast<float>(stbtt_GetCodepointKernAdvance(&info_, previous, code));
             int advance, bearing;
             stbtt_GetCodepointHMetrics(&info_, code, &advance, &bearing);
             const float shiftX = pen - std::floor(pen), shiftY = baseline - std::floor(baseline);
             int gw = 0, gh = 0, ox = 0, oy = 0;
-            unsigned char* glyph =
-                stbtt_GetCodepointBitmapSubpixel(&info_, scale, scale, shiftX, shiftY, code, &gw, &gh, &ox, &oy);
+            unsigned char* glyph = stbtt_GetCodepointBitmapSubpixel(&info_, scale, scale, shiftX, shiftY,
+                                                                    code, &gw, &gh, &ox, &oy);
             const int left = static_cast<int>(std::floor(pen)) + ox;
             const int top = static_cast<int>(std::floor(baseline)) + oy;
             for (int gy = 0; gy < gh; ++gy)
@@ -448,7 +507,7 @@ public:
                     m = std::min(1.0f, m + static_cast<float>(glyph[gy * gw + gx]) / 255.0f);
                 }
             stbtt_FreeBitmap(glyph, nullptr);
-            pen += scale * static_cast<float>(advance);
+            pen += scale * static_cast<float>(advance) + tracking;
             previous = code;
         }
         return mask;
@@ -468,11 +527,15 @@ private:
         for (std::size_t i = 0; i < text.size();) {
             const auto c = static_cast<unsigned char>(text[i]);
             int code = c, extra = 0;
-            if (c >= 0xF0) code = c & 0x07, extra = 3;
-            else if (c >= 0xE0) code = c & 0x0F, extra = 2;
-            else if (c >= 0xC0) code = c & 0x1F, extra = 1;
+            if (c >= 0xF0)
+                code = c & 0x07, extra = 3;
+            else if (c >= 0xE0)
+                code = c & 0x0F, extra = 2;
+            else if (c >= 0xC0)
+                code = c & 0x1F, extra = 1;
             ++i;
-            for (; extra > 0 && i < text.size(); --extra, ++i) code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
+            for (; extra > 0 && i < text.size(); --extra, ++i)
+                code = code << 6 | (static_cast<unsigned char>(text[i]) & 0x3F);
             codes.push_back(code);
         }
         return codes;
@@ -490,17 +553,18 @@ struct TextStyle {
     Shader shader;                // fill, when set, instead of `colour`
     float outline = 0.0f;         // dark rim width in pixels (0: none)
     std::uint32_t outlineColour = 0xFF1E2733;
-    float shadow = 0.0f;          // drop of a soft shadow (0: none)
+    float shadow = 0.0f;  // drop of a soft shadow (0: none)
     std::uint32_t shadowColour = 0x50000000;
+    float tracking = 0.0f;  // extra space between letters
 };
 
 // Draws one line of text centred on cx with its capital letters centred on cy. Returns the width.
 inline float DrawText(Image& image, const Font& font, const std::string& text, float cx, float cy,
                       const TextStyle& style) {
-    const float width = font.Measure(text, style.pixels);
+    const float width = font.Measure(text, style.pixels, style.tracking);
     const float baseline = cy + font.CapHeight(style.pixels) / 2.0f;
-    const std::vector<float> mask =
-        font.Mask(text, style.pixels, cx - width / 2.0f, baseline, image.Width(), image.Height());
+    const std::vector<float> mask = font.Mask(text, style.pixels, cx - width / 2.0f, baseline, image.Width(),
+                                              image.Height(), style.tracking);
     const int w = image.Width(), h = image.Height();
     auto sample = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= w || y >= h) return 0.0f;
@@ -531,7 +595,9 @@ inline float DrawText(Image& image, const Font& font, const std::string& text, f
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
                 const float k = m[static_cast<std::size_t>(sy) * w + sx];
                 if (k > 0.0f)
-                    image.Blend(x, y, FromArgb(shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)), k);
+                    image.Blend(x, y,
+                                FromArgb(shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f)),
+                                k);
             }
     };
     const std::vector<float> rim = style.outline > 0.0f ? grown(style.outline) : mask;
