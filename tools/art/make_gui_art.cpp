@@ -38,6 +38,12 @@ constexpr float kLip = 3.5f;
 constexpr float kLipPressed = 1.5f;
 
 std::uint32_t FaceColour(std::uint32_t base, int column) {
+    // Light faces cannot get much lighter: they take a hint of the accent when hovered instead.
+    const Rgba c = FromArgb(base);
+    if (0.3f * c.r + 0.59f * c.g + 0.11f * c.b > 0.85f && column != 4)
+        return column == 1 || column == 3 ? Mix(base, kAccent, 0.16f)
+               : column == 2              ? Shade(base, -0.12f)
+                                          : base;
     switch (column) {
         case 1:
         case 3:
@@ -447,18 +453,26 @@ Image PageDots() {
 constexpr int kCorner = 28;        // corner width and top-row height
 constexpr int kCornerBottom = 36;  // bottom-row height
 constexpr int kEdge = 4;           // repeating edges and centre
+constexpr int kSideMargin = 14;    // from the pieces' outer edges to the visible body
+constexpr int kTopMargin = 12;
+constexpr int kBottomMargin = 20;
 
 // Draws a whole minimum-size panel, then cuts it into the nine pieces.
 bool NinePanel(const std::filesystem::path& folder, const std::string& name, std::uint32_t body,
                std::uint32_t rim, bool gloss) {
     const int w = 2 * kCorner + kEdge, h = kCorner + kEdge + kCornerBottom;
     Image whole(w, h);
-    const Field shape = RoundBox(16, 16, static_cast<float>(w - 32), static_cast<float>(h - 16 - 24), 12.0f);
-    whole.Shadow(shape, 0, 5, 9.0f, 0x38000000);
-    whole.Shadow(shape, 0, 1.5f, 2.0f, 0x22000000);
+    // The body's rounded corners (and its shadow's) end inside the corner pieces, so the edges
+    // are straight and repeat without a seam.
+    const float side = static_cast<float>(kSideMargin), top = static_cast<float>(kTopMargin);
+    const Field shape = RoundBox(side, top, static_cast<float>(w) - 2 * side,
+                                 static_cast<float>(h - kTopMargin - kBottomMargin), 12.0f);
+    whole.Shadow(shape, 0, 3, 8.0f, 0x40000000);
+    whole.Shadow(shape, 0, 1, 1.5f, 0x22000000);
     whole.Fill(shape, body);
     if (gloss)
-        whole.Fill(Intersect(Grow(shape, -1.5f), Above(26.0f)), Vertical(0x40FFFFFF, 0x00FFFFFF, 16, 26));
+        whole.Fill(Intersect(Grow(shape, -1.5f), Above(top + 10)),
+                   Vertical(0x40FFFFFF, 0x00FFFFFF, top, top + 10));
     whole.Border(shape, 1.5f, rim);
     const int xs[4] = {0, kCorner, kCorner + kEdge, w};
     const int ys[4] = {0, kCorner, kCorner + kEdge, h};
