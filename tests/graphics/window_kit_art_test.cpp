@@ -152,6 +152,7 @@ TEST(WindowKitArt, EveryPictureHasItsSizeAndLayout) {
         switch (picture.layout) {
             case Layout::kButton:
             case Layout::kCheckbox:
+            case Layout::kHalves:
             case Layout::kFrames:
                 // Nothing touches a frame's side edges, so filtering never picks up the neighbour.
                 for (int frame = 0; frame < picture.frames; ++frame) {

@@ -770,7 +770,9 @@ Image LoadingBack() {
             const float minor =
                 std::min(std::fabs(std::remainder(x, 32.0f)), std::fabs(std::remainder(y - 64.0f, 32.0f)));
             const float edge = Smoothstep(220.0f, 520.0f, std::hypot((x - 512.0f) * 0.8f, y - 384.0f));
-            return (0.55f * Cover(major - 0.9f) + 0.25f * Cover(minor - 0.5f)) * (0.35f + 0.65f * edge);
+            const float ground = 1.0f - Smoothstep(560.0f, 660.0f, y);
+            return (0.55f * Cover(major - 0.9f) + 0.25f * Cover(minor - 0.5f)) * (0.35f + 0.65f * edge) *
+                   ground;
         },
         0x59FFFFFF);
     Landscape(image, 512.0f);
@@ -813,18 +815,24 @@ void GridMark(Image& image, float cx, float cy, float size, float turn) {
 
 Image Logo() {
     Image image(560, 220);
-    GridMark(image, 112, 108, 168, -0.08f);
-    TextStyle style;
-    style.pixels = 92.0f;
-    style.shader = Vertical(kWhite, 0xFFFFF3D6, 70, 140);
-    style.outline = 3.5f;
-    style.outlineColour = kInk;
-    style.shadow = 5.0f;
-    style.shadowColour = 0x55000000;
-    const float width = BoldFont().Measure("Nonogram", style.pixels);
-    const float fit = std::min(1.0f, 340.0f / width);
-    style.pixels *= fit;
-    DrawText(image, BoldFont(), "Nonogram", 385, 104, style);
+    GridMark(image, 100, 110, 156, -0.08f);
+    // The word as a sticker: an accent fill, a white band and a thin ink edge with a soft shadow.
+    const std::string word = "Nonogram";
+    TextStyle edge;
+    edge.pixels = 96.0f;
+    edge.pixels *= std::min(1.0f, 362.0f / BoldFont().Measure(word, edge.pixels));
+    edge.colour = kInk;
+    edge.outline = 8.0f;
+    edge.outlineColour = kInk;
+    edge.shadow = 6.0f;
+    edge.shadowColour = 0x59000000;
+    DrawText(image, BoldFont(), word, 374, 106, edge);
+    TextStyle face = edge;
+    face.shader = Vertical(Shade(kAccent, 0.25f), Shade(kAccent, -0.2f), 70, 140);
+    face.outline = 6.0f;
+    face.outlineColour = kWhite;
+    face.shadow = 0.0f;
+    DrawText(image, BoldFont(), word, 374, 106, face);
     return image;
 }
 
