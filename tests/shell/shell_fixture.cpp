@@ -77,6 +77,17 @@ Image ReadBack() {
     return image;
 }
 
+// The software rasteriser needs tens of milliseconds to fill a frame: frames nobody looks at are
+// drawn in full but clipped to one pixel, and captured frames whole.
+void DrawOnlyWhenCaptured() {
+    if (g_CaptureRequested) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+    }
+}
+
 // The game's render hook, then the count and the capture of the frame it drew.
 int RenderAndCount(void* argument) {
     const int result = gcOnRender(argument);
@@ -299,6 +310,7 @@ bool ShellFixture::RunFrame() {
         g_Clock.AdvanceUs(kFrameUs);
         KES::EngineUpdateStep();
         if (!KES::g_App->running) return false;
+        DrawOnlyWhenCaptured();
         KES::EngineRenderStep();
     }
     if (g_Drawn == before) return false;

@@ -2,7 +2,8 @@
 // Runs the real game in this process, headless: the entry's hooks, engine creation, the loading
 // worker over a copy of the shipped Resources folder and a fresh user folder per test. The test
 // drives the main loop frame by frame on a fake clock (no real-time waiting), pushes real SDL
-// input events, reads widget positions and pixels, and writes screenshots.
+// input events, reads widget positions and pixels, and writes screenshots. Frames are drawn in full
+// but clipped to one pixel unless they are captured, which keeps the software rasteriser quick.
 //
 //   TEST_F(ShellFixture, Something) {
 //       ASSERT_TRUE(StartToTitle());
