@@ -139,6 +139,7 @@ private:
     void Advance();
 
     bool m_onDispatcher = false;
+    bool m_active = false;  // shown and not on its way out
     bool m_undoPending = false;
     bool m_silentHide = false;
 };

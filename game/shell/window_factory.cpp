@@ -8,6 +8,8 @@
 #include "game/data/application.h"
 #include "game/shell/window_bars.h"
 #include "game/shell/window_packs.h"
+#include "game/shell/window_shop.h"
+#include "game/shell/window_trophy.h"
 
 namespace {
 
@@ -54,13 +56,13 @@ const FactoryEntry kFactory[] = {
     {&gcWindowTypeEditbox, &Make<KCWindow_Editbox>},
     {&gcWindowTypeLevel, &gcWindow_Level::Create},
     {&gcWindowTypeHelp, &Make<KCWindow_Simple>},
-    {&gcWindowTypeTrophy, &Make<KCWindow_Simple>},
+    {&gcWindowTypeTrophy, &Make<gcWindow_Trophy>},
     {&gcWindowTypeSimple, &Make<KCWindow_Simple>},
-    {&gcWindowTypeTrophyGet, &Make<KCWindow_Simple>},
+    {&gcWindowTypeTrophyGet, &Make<gcWindow_TrophyGet>},
     {&gcWindowTypeBarMoney, &gcWindow_BarMoney::Create},
-    {&gcWindowTypeShop, &Make<KCWindow_Simple>},
+    {&gcWindowTypeShop, &Make<gcWindow_Shop>},
     {&gcWindowTypeBarHealth, &gcWindow_BarHealth::Create},
-    {&gcWindowTypeOfferwall, &Make<KCWindow_Simple>},
+    {&gcWindowTypeOfferwall, &Make<gcWindow_Offerwall>},
 };
 
 // Every window manager made from now on falls back to the game's factory.
