@@ -187,10 +187,12 @@ void gcLoaderScreen::Update() {
 }
 
 void gcLoaderScreen::Draw() {
-    if (splashIndex >= static_cast<int>(splashes.size()) && m_windows && WorkerJoined()) m_windows->Draw();
     background.DrawLocal();
     logo.DrawLocal();
     animation.DrawLocal();
+    // Over the background, or the fade into the first screen would play unseen behind it and the
+    // loading picture would cut straight to the covered screen.
+    if (splashIndex >= static_cast<int>(splashes.size()) && m_windows && WorkerJoined()) m_windows->Draw();
     for (auto it = splashes.rbegin(); it != splashes.rend(); ++it) {
         KES::KC_SPRITE* splash = *it;
         if (m_backTexture) {

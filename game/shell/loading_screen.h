@@ -3,7 +3,8 @@
 // splash pictures over them, each shown for a while and then faded out (a key or click skips one).
 // It is the game's loader: it owns the worker that loads the game and reads its progress. Once the
 // worker is done and every splash was shown it shows "Fade_Transition" and reports done when that
-// window's show has completed.
+// window's show has completed. Windows are drawn over the background, logo and animation and under
+// the splashes.
 //
 // The window manager belongs to the worker while it loads: the loading screen updates, draws and
 // shows windows only after the worker has been joined.
