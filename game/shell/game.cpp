@@ -5,6 +5,7 @@
 #include "engine/core/load_error.h"
 #include "engine/core/string_utils.h"
 #include "engine/graphics/font.h"
+#include "engine/gui/confirm_window.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/input.h"
@@ -83,7 +84,7 @@ gcGame::~gcGame() {
     if (KCGameCenter::Instance().GetDelegate() == this) KCGameCenter::Instance().SetDelegate(nullptr);
     for (auto& [name, hook] : m_closeHooks)
         if (KCWindow* window = Windows().FindWindow(name))
-            if (window->hiddenClosure.object == hook.get()) window->hiddenClosure = {};
+            if (window->onClickClosure.object == hook.get()) window->onClickClosure = {};
 }
 
 KCWindowManager& gcGame::Windows() const {
@@ -312,7 +313,9 @@ bool gcGame::StartLevel(const std::string& fullLevelName) {
     m_gameplay.AcquireGraphics();
     if (EditionInt("gameplay_ad") == 0) HideBannerAds();
     Windows().queue.clear();
-    if (ShouldAskTutorial() && Windows().FindWindow("GP_Tutorial_Question")) {
+    // Only a question window can answer; anything else under that name would leave the level
+    // paused with nothing to resume it.
+    if (ShouldAskTutorial() && dynamic_cast<KCWindow_Confirm*>(Windows().FindWindow("GP_Tutorial_Question"))) {
         ProcessCommand("gameplay::pause");
         Windows().ShowConfirmChoice("GP_Tutorial_Question", this, [](void* self, int answer) {
             static_cast<gcGame*>(self)->OnTutorialQuestionAnswer(answer);

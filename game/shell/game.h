@@ -217,7 +217,7 @@ private:
     void ShowMenuWindow(const std::string& name, bool immediate);
     void HideOpenWindow(const std::string& name, bool immediate);
     static void OnItemBought(void* self, std::string item);
-    static void OnWindowHidden(void* hook);
+    static void OnWindowClicked(void* hook, int id);
 
     // A window's close callback asked for by the level screen.
     struct CloseHook {

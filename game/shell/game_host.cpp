@@ -117,7 +117,7 @@ void gcGame::ShowFade(Closure<void()> shown) {
     Windows().ShowWindow("Fade_Transition", false);
 }
 
-void gcGame::OnWindowHidden(void* hook) {
+void gcGame::OnWindowClicked(void* hook, int /*id*/) {
     const auto* closeHook = static_cast<const CloseHook*>(hook);
     if (closeHook->function) closeHook->function();
 }
@@ -126,10 +126,11 @@ void gcGame::ShowWindow(const std::string& name, std::function<void()> onClose) 
     KCWindow* window = Windows().FindWindow(name);
     if (!window) return;
     if (onClose) {
+        // A click on the window closes it through the caller, who may have its own clean-up.
         std::unique_ptr<CloseHook>& hook = m_closeHooks[name];
         if (!hook) hook = std::make_unique<CloseHook>();
         hook->function = std::move(onClose);
-        window->hiddenClosure = Closure<void()>(hook.get(), &gcGame::OnWindowHidden);
+        window->onClickClosure = Closure<void(int)>(hook.get(), &gcGame::OnWindowClicked);
     }
     Windows().ShowWindow(name, false);
 }
