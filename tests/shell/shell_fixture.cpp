@@ -505,6 +505,17 @@ Image ShellFixture::CaptureFrame() {
     return g_Captured;
 }
 
+Image ShellFixture::DrawAlone(const std::function<void()>& draw) {
+    KES::KC_RENDER* render = KES::g_Render;
+    if (!render) return {};
+    glDisable(GL_SCISSOR_TEST);
+    if (render->BeginFrame() != KES::FRAME_BEGUN) return {};
+    draw();
+    Image image = ReadBack();
+    render->EndFrame();
+    return image;
+}
+
 std::string ShellFixture::Screenshot(const std::string& name) {
     const Image image = CaptureFrame();
     EXPECT_FALSE(image.Empty()) << "no frame was drawn for " << name;

@@ -143,6 +143,10 @@ protected:
     Image CaptureFrame();
     // Captures a frame and writes it to <build>/screens/<name>-<language>.png; returns the path.
     std::string Screenshot(const std::string& name);
+    // Draws something of the test's own between the game's frames and reads it back: a frame is
+    // begun (cleared to the clear colour), draw() queues its drawing, and the picture is read before
+    // it is presented.
+    static Image DrawAlone(const std::function<void()>& draw);
 
 private:
     bool RunFrame();
