@@ -7,6 +7,8 @@
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
 #include "game/shell/window_bars.h"
+#include "game/shell/window_help.h"
+#include "game/shell/window_options.h"
 #include "game/shell/window_packs.h"
 #include "game/shell/window_shop.h"
 #include "game/shell/window_trophy.h"
@@ -51,11 +53,11 @@ struct FactoryEntry {
 // In the order the types are compared. A type whose window has no class of its own yet makes a
 // window that ignores its clicks.
 const FactoryEntry kFactory[] = {
-    {&gcWindowTypeOptions, &Make<KCWindow_Simple>},
+    {&gcWindowTypeOptions, &gcWindow_Options::Create},
     {&gcWindowTypeSidebar, &gcWindow_Sidebar::Create},
     {&gcWindowTypeEditbox, &Make<KCWindow_Editbox>},
     {&gcWindowTypeLevel, &gcWindow_Level::Create},
-    {&gcWindowTypeHelp, &Make<KCWindow_Simple>},
+    {&gcWindowTypeHelp, &gcWindow_Help::Create},
     {&gcWindowTypeTrophy, &Make<gcWindow_Trophy>},
     {&gcWindowTypeSimple, &Make<KCWindow_Simple>},
     {&gcWindowTypeTrophyGet, &Make<gcWindow_TrophyGet>},

@@ -27,6 +27,19 @@ void SetLook(KES::KC_GUI_BUTTON5* button, bool enabled) {
     if (button) button->SetState(enabled ? KES::KC_GUI_BUTTON5::NORMAL : KES::KC_GUI_BUTTON5::DISABLED);
 }
 
+// The player manager tells nobody when the current profile goes: the packs, greeting, bars and
+// options would keep showing the removed one. Back to the default-settings player's values.
+void ShowNoProfile() {
+    gcGame* game = Game();
+    gcGameData* data = gcApplication::Instance().GameData();
+    if (game == nullptr || data == nullptr) return;
+    data->packs.ApplyProgress(game->DefaultPlayer());
+    game->OnSoundVolumeChanged();
+    game->OnMusicVolumeChanged();
+    game->OnCursorChanged();
+    data->windows.RefreshAll();
+}
+
 void SavePlayers() {
     if (gcGame* game = Game()) game->SavePlayers();
 }
@@ -176,9 +189,7 @@ bool gcWindow_Players::RemovePlayer(const std::wstring& name) {
     const KCPlayer* current = players->GetCurrentPlayer();
     const bool wasCurrent = current && current->name == name;
     if (!players->RemovePlayer(name)) return false;
-    // The manager tells nobody; the screens would keep showing the removed profile.
-    if (wasCurrent)
-        if (gcGame* game = Game()) game->OnCurrentPlayerChanged(players, nullptr);
+    if (wasCurrent) ShowNoProfile();
     FillList();
     SelectCurrent();
     UpdateButtons();

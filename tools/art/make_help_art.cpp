@@ -172,9 +172,6 @@ Image DrawHub() {
     board.cells = {".#.#.", "#####", "#####", ".###.", "..#.."};
     board.rowClues = {{1, 1}, {5}, {5}, {3}, {1}};
     board.columnClues = {{2}, {4}, {4}, {4}, {2}};
-    for (int r = 0; r < 5; ++r)
-        for (int i = 0; i < static_cast<int>(board.rowClues[r].size()); ++i) board.crossedRowClues.insert({r, i});
-    for (int c = 0; c < 5; ++c) board.crossedColumnClues.insert({c, 0});
     board.cell = 32;
     DrawBoard(image, board, kWidth / 2 + 4, kHeight / 2 + 2);
     // Sparkles around the finished picture.
