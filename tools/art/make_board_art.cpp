@@ -9,73 +9,37 @@
 //   Resources/data/share/gameplay/cross.png          4 frames of 26 by 26 in a row: the grey cross
 //                                                    drawn from its centre out
 // Run: make_board_art <Resources folder>.
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "paint.h"
 
 namespace {
+
+using paint::Image;
 
 constexpr int kCell = 26;
 constexpr int kBlockCells = 5;
 constexpr int kGap = 4;
 constexpr int kBlock = kBlockCells * kCell + 2 * kGap;  // 138
 constexpr int kFrames = 4;
-constexpr std::uint32_t kPaper = 0xFFF6F1E7;
-constexpr std::uint32_t kInk = 0xFF2E3A4A;
-constexpr std::uint32_t kCrossGrey = 0xFFB8B0A4;
-constexpr std::uint32_t kAccent = 0xFF3E8EDE;
 constexpr std::uint32_t kGridLine = 0xFFDCD4C6;  // the paper, darker: light cell lines
 
-struct Image {
-    int width;
-    int height;
-    std::vector<float> rgba;  // straight alpha, 0..1
-    Image(int w, int h) : width(w), height(h), rgba(static_cast<std::size_t>(w) * h * 4, 0.0f) {}
-
-    // Blends the colour over the pixel with the coverage a (0..1).
-    void Blend(int x, int y, std::uint32_t argb, float a) {
-        if (x < 0 || y < 0 || x >= width || y >= height || a <= 0.0f) return;
-        a = std::min(a, 1.0f) * static_cast<float>((argb >> 24) & 0xFF) / 255.0f;
-        float* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-        const float outA = a + p[3] * (1.0f - a);
-        for (int c = 0; c < 3; ++c) {
-            const float src = static_cast<float>((argb >> (16 - 8 * c)) & 0xFF) / 255.0f;
-            p[c] = outA > 0.0f ? (src * a + p[c] * p[3] * (1.0f - a)) / outA : 0.0f;
-        }
-        p[3] = outA;
-    }
-
-    bool Write(const std::filesystem::path& path) const {
-        std::vector<std::uint8_t> bytes(rgba.size());
-        for (std::size_t i = 0; i < rgba.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * 255.0f));
-        return stbi_write_png(path.string().c_str(), width, height, 4, bytes.data(), width * 4) != 0;
-    }
-};
+// Blends the colour over the pixel with the coverage a (0..1).
+void Blend(Image& image, int x, int y, std::uint32_t argb, float a) {
+    image.Blend(x, y, paint::FromArgb(argb), a);
+}
 
 // Coverage of a rounded rectangle (centre cx, cy; half sizes hw, hh; corner radius r) at a pixel
 // centre, with one pixel of soft edge.
 float RoundedBox(float px, float py, float cx, float cy, float hw, float hh, float r) {
-    const float qx = std::fabs(px - cx) - (hw - r);
-    const float qy = std::fabs(py - cy) - (hh - r);
-    const float outside =
-        std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
-    return std::clamp(0.5f - outside, 0.0f, 1.0f);
+    return paint::Cover(paint::RoundRect(cx, cy, hw, hh, r)(px, py));
 }
 
 // Coverage of a segment of the given half width.
 float Segment(float px, float py, float ax, float ay, float bx, float by, float halfWidth) {
-    const float dx = bx - ax;
-    const float dy = by - ay;
-    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-    const float d = std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-    return std::clamp(halfWidth + 0.5f - d, 0.0f, 1.0f);
+    return paint::Cover(paint::SegmentDistance(px, py, ax, ay, bx, by) - halfWidth);
 }
 
 Image DrawBlock() {
@@ -85,14 +49,14 @@ Image DrawBlock() {
             const bool frame =
                 x < kGap / 2 || y < kGap / 2 || x >= kBlock - kGap / 2 || y >= kBlock - kGap / 2;
             const bool inGap = x < kGap || y < kGap || x >= kBlock - kGap || y >= kBlock - kGap;
-            std::uint32_t colour = kPaper;
+            std::uint32_t colour = paint::kPaper;
             if (frame)
-                colour = kInk;
+                colour = paint::kInk;
             else if (inGap)
                 colour = kGridLine;
             else if ((x - kGap) % kCell == 0 || (y - kGap) % kCell == 0)
                 colour = kGridLine;
-            image.Blend(x, y, colour, frame ? 0.55f : 1.0f);
+            Blend(image, x, y, colour, frame ? 0.55f : 1.0f);
         }
     }
     return image;
@@ -107,12 +71,12 @@ Image DrawSelection(bool cross) {
             const float py = y + 0.5f;
             const float outer = RoundedBox(px, py, c, c, c - 1.0f, c - 1.0f, 4.0f);
             const float inner = RoundedBox(px, py, c, c, c - 3.0f, c - 3.0f, 3.0f);
-            if (!cross) image.Blend(x, y, kAccent, inner * 0.35f);
-            image.Blend(x, y, kAccent, outer - inner);
+            if (!cross) Blend(image, x, y, paint::kAccent, inner * 0.35f);
+            Blend(image, x, y, paint::kAccent, outer - inner);
             if (cross) {
                 const float a =
                     std::max(Segment(px, py, 7, 7, 19, 19, 1.0f), Segment(px, py, 19, 7, 7, 19, 1.0f));
-                image.Blend(x, y, kAccent, a * 0.8f);
+                Blend(image, x, y, paint::kAccent, a * 0.8f);
             }
         }
     }
@@ -138,7 +102,7 @@ Image DrawCellAnimation(bool cross) {
                     const float half = (kCell / 2.0f - 1.0f) * (0.55f + 0.45f * t);
                     a = RoundedBox(px, py, c, c, half, half, 3.0f);
                 }
-                image.Blend(f * kCell + x, y, cross ? kCrossGrey : kInk, a);
+                Blend(image, f * kCell + x, y, cross ? paint::kCrossGrey : paint::kInk, a);
             }
         }
     }

@@ -408,7 +408,38 @@ public:
                     std::lround(alpha > 0.0f ? std::clamp(rgba_[i + c] / alpha, 0.0f, 1.0f) * 255.0f : 0.0f));
             out[i + 3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
         }
+        BleedColour(out);
         return out;
+    }
+
+    // Gives empty pixels next to a shape the shape's colour (alpha stays 0), so that filtering
+    // between a shape's edge and the empty pixels beside it does not darken the edge.
+    void BleedColour(std::vector<std::uint8_t>& out) const {
+        std::vector<bool> known(out.size() / 4);
+        for (std::size_t i = 0; i < known.size(); ++i) known[i] = rgba_[i * 4 + 3] > 0.0f;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<bool> next = known;
+            for (int y = 0; y < height_; ++y)
+                for (int x = 0; x < width_; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * width_ + x;
+                    if (known[at]) continue;
+                    int sum[3] = {0, 0, 0}, count = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
+                            const std::size_t n = static_cast<std::size_t>(ny) * width_ + nx;
+                            if (!known[n]) continue;
+                            for (int c = 0; c < 3; ++c) sum[c] += out[n * 4 + c];
+                            ++count;
+                        }
+                    if (count == 0) continue;
+                    for (int c = 0; c < 3; ++c)
+                        out[at * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+                    next[at] = true;
+                }
+            known.swap(next);
+        }
     }
 
     // Writes a PNG with straight alpha; pictures that are opaque everywhere are written as RGB.
