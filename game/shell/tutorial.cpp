@@ -147,10 +147,13 @@ void gcTutorialManager::Finish() {
 
 // --- Step window ---
 
+bool gcWindow_TutorialStep::s_hintOpening = false;
+
 gcWindow_TutorialStep::gcWindow_TutorialStep() {
     SubscribeElementList<gcElement>(EV_OPEN_ALL_RIGHT, this, &gcWindow_TutorialStep::OnOpenAllRight);
     SubscribeElementList<gcElement>(EV_OPEN_SOME_WRONG, this, &gcWindow_TutorialStep::OnOpenSomeWrong);
     Subscribe(EV_SELECTION_RESET, this, &gcWindow_TutorialStep::OnSelectionReset);
+    Subscribe(EV_HINT_STARTED, this, &gcWindow_TutorialStep::OnHintStarted);
     Subscribe(EV_HINT_USED, this, &gcWindow_TutorialStep::OnHintUsed);
     Subscribe(EV_SHOP_OPENING, this, &gcWindow_TutorialStep::OnShopOpening);
     Subscribe(EV_SHOP_CLOSED, this, &gcWindow_TutorialStep::OnShopClosed);
@@ -328,7 +331,12 @@ void gcWindow_TutorialStep::SendMessages() {
 
 void gcWindow_TutorialStep::OnOpenAllRight(void* self, const std::vector<gcElement*>* cells) {
     auto* step = static_cast<gcWindow_TutorialStep*>(self);
-    if (!step->m_active || step->MatchAction("level_did_complete")) return;
+    if (!step->m_active) return;
+    if (s_hintOpening) {
+        s_hintOpening = false;
+        return;
+    }
+    if (step->MatchAction("level_did_complete")) return;
     if (!step->actions.empty()) {
         step->OnWrongMove();
         return;
@@ -351,6 +359,10 @@ void gcWindow_TutorialStep::OnOpenSomeWrong(void* self, const std::vector<gcElem
 
 void gcWindow_TutorialStep::OnSelectionReset(void* self) {
     static_cast<gcWindow_TutorialStep*>(self)->OnAction("use_reset");
+}
+
+void gcWindow_TutorialStep::OnHintStarted(void* self) {
+    if (static_cast<gcWindow_TutorialStep*>(self)->m_active) s_hintOpening = true;
 }
 
 void gcWindow_TutorialStep::OnHintUsed(void* self) {

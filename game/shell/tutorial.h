@@ -122,6 +122,7 @@ private:
     static void OnOpenAllRight(void* self, const std::vector<gcElement*>* cells);
     static void OnOpenSomeWrong(void* self, const std::vector<gcElement*>* cells);
     static void OnSelectionReset(void* self);
+    static void OnHintStarted(void* self);
     static void OnHintUsed(void* self);
     static void OnShopOpening(void* self);
     static void OnShopClosed(void* self);
@@ -140,6 +141,9 @@ private:
 
     bool m_onDispatcher = false;
     bool m_active = false;  // shown and not on its way out
+    // The hint opens its cell after it has been reported as used, when the next step may already
+    // be up: that open is the hint's, not a move of the player's.
+    static bool s_hintOpening;
     bool m_undoPending = false;
     bool m_silentHide = false;
 };
