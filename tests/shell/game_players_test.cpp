@@ -7,10 +7,13 @@
 #include <pugixml.hpp>
 
 #include "engine/core/events.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
 #include "engine/platform/sound_bank.h"
 #include "game/data/application.h"
 #include "game/data/pack.h"
 #include "game/shell/game.h"
+#include "game/shell/window_trophy.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -138,6 +141,52 @@ TEST_F(GamePlayers, ALevelsTrophiesPayTheirBonusOnce) {
     EXPECT_TRUE(player->passedTutorial);
     EXPECT_TRUE(Trophy(gcGame::kTrophyTraining)->unlocked);
     EXPECT_EQ(Money(), trophy->bonus + Trophy(gcGame::kTrophyTraining)->bonus);
+}
+
+TEST_F(GamePlayers, EveryAwardQueuesItsOwnPopUpAndTheLastOneBringsTheAllTrophiesTrophy) {
+    auto* popup = dynamic_cast<gcWindow_TrophyGet*>(Window("Trophy_Get"));
+    ASSERT_NE(popup, nullptr);
+    Current()->statistics.SetInt("money", 0);
+    // Every trophy but two is held already.
+    const char* const last[] = {kMoneyTrophy, gcGame::kTrophyInTime};
+    for (const auto& trophy : Data()->trophies.Trophies())
+        trophy->unlocked = trophy->name != gcGame::kTrophyAll && trophy->name != last[0] && trophy->name != last[1];
+    Windows()->queue.clear();
+    popup->trophies.clear();
+
+    KES::G_TROPHY::VALUE value;
+    value.u = 600;
+    ASSERT_TRUE(Data()->trophies.UpdateTrophy(kMoneyTrophy, value));
+    Game()->AwardTrophy(kMoneyTrophy);
+    EXPECT_EQ(Money(), Trophy(kMoneyTrophy)->bonus);
+    EXPECT_EQ(Windows()->queue.size(), 1u);
+    EXPECT_FALSE(Trophy(gcGame::kTrophyAll)->unlocked) << "one trophy is still missing";
+
+    value.f = 10.0f;
+    ASSERT_TRUE(Data()->trophies.UpdateTrophy(gcGame::kTrophyInTime, value));
+    Game()->AwardTrophy(gcGame::kTrophyInTime);
+    EXPECT_TRUE(Trophy(gcGame::kTrophyAll)->unlocked);
+    EXPECT_EQ(Money(), Trophy(kMoneyTrophy)->bonus + Trophy(gcGame::kTrophyInTime)->bonus +
+                           Trophy(gcGame::kTrophyAll)->bonus);
+    EXPECT_EQ(Windows()->queue.size(), 3u) << "one pop-up per award";
+    EXPECT_TRUE(IsOpen("Trophy_Get"));
+}
+
+TEST_F(GamePlayers, WithoutThePopUpAnAwardStillPaysButShowsNothing) {
+    KCWindow* popup = Window("Trophy_Get");
+    ASSERT_NE(popup, nullptr);
+    popup->_name = "Trophy_Get_elsewhere";
+    Current()->statistics.SetInt("money", 0);
+    for (const auto& trophy : Data()->trophies.Trophies()) trophy->unlocked = trophy->name != gcGame::kTrophyAll;
+    Windows()->queue.clear();
+
+    Game()->AwardTrophy(kMoneyTrophy);
+    EXPECT_EQ(Money(), Trophy(kMoneyTrophy)->bonus);
+    EXPECT_TRUE(Windows()->queue.empty());
+    EXPECT_FALSE(Trophy(gcGame::kTrophyAll)->unlocked) << "left as it was";
+    Game()->AwardTrophy("achievements_txt_no_such_trophy");
+    EXPECT_EQ(Money(), Trophy(kMoneyTrophy)->bonus);
+    popup->_name = "Trophy_Get";
 }
 
 TEST_F(GamePlayers, AllOtherTrophiesHeldLooksAtEveryTrophyButTheLast) {
