@@ -50,8 +50,7 @@ struct FactoryEntry {
     KCWindow* (*make)();
 };
 
-// In the order the types are compared. A type whose window has no class of its own yet makes a
-// window that ignores its clicks.
+// In the order the types are compared.
 const FactoryEntry kFactory[] = {
     {&gcWindowTypeOptions, &gcWindow_Options::Create},
     {&gcWindowTypeSidebar, &gcWindow_Sidebar::Create},

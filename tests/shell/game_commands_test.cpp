@@ -10,6 +10,7 @@
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
 #include "game/data/pack.h"
+#include "game/gameplay/process.h"
 #include "game/shell/game.h"
 #include "shell_fixture.h"
 
@@ -189,6 +190,36 @@ TEST_F(GameCommands, MenuPagesHideTheOtherPagesAndTheLevelWindowHidesTheFrame) {
     for (const char* gone : {"Back", "Level_Title", "Levels", "Sumie", "Heart", "Sidebar"})
         EXPECT_TRUE(WaitForWindowGone(gone, 60)) << gone;
     EXPECT_EQ(heard.calls, 1) << "told once that the frame is gone";
+}
+
+// A released button opens the board's selection whatever the windows did with the release, but
+// only while the level can be played.
+TEST_F(GameCommands, AReleaseReachesTheBoardOfAPlayableLevelAfterTheWindows) {
+    gcGame* game = Game();
+    SetStars(FirstPack(KEPack::TUTORIAL).LevelAt(0), 1);
+    ASSERT_TRUE(game->StartLevel(LevelName(FirstPack(KEPack::ORDINARY), 0)));
+    game->ProcessCommand("gameplay::resume");
+    Windows()->queue.clear();
+    // A modal window over the board takes every click.
+    game->ProcessCommand("windows::open::Options");
+    ASSERT_TRUE(WaitForWindow("Options"));
+    gcProcess& board = game->Board().board;
+
+    struct Case {
+        bool paused;
+        bool finished;
+        bool opens;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, true, false}, Case{false, false, true}}) {
+        game->Gameplay().paused = c.paused;
+        game->Gameplay().finished = c.finished;
+        board.ResetSelection(true);
+        ASSERT_TRUE(board.BeginSelection(GEElement::square, KES::KS_POINT{0, 0}, true));
+        ASSERT_TRUE(board.IsDragging());
+        game->OnMouseUp(1);
+        EXPECT_EQ(!board.IsDragging(), c.opens) << "paused " << c.paused << ", finished " << c.finished;
+        EXPECT_EQ(board.List(GEElementList::selected).empty(), c.opens);
+    }
 }
 
 }  // namespace
