@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include <pugixml.hpp>
@@ -38,6 +39,16 @@ std::string ElementText(const pugi::xml_node& element) {
     return "";
 }
 
+// The splash's picture file, "" when it is not there. A path on disk from a data file: only pictures
+// inside the Resources folder are read.
+std::string SplashPath(const pugi::xml_node& element) {
+    const std::string path = ElementText(element.child("FILE"));
+    std::error_code error;
+    if (path.empty() || !KES::IsPathInsideResources(path) || !std::filesystem::is_regular_file(path, error))
+        return "";
+    return path;
+}
+
 void DestroyUnlessDefault(KES::KS_TEXTURE* texture) {
     KES::KC_RENDER* render = KES::g_Render;
     if (!render || !texture || texture == render->DefaultTexture()) return;
@@ -66,9 +77,19 @@ void gcLoaderScreen::Load(const std::string& descriptionId) {
     if (const pugi::xml_attribute time = list.attribute("time_per_splash")) timePerSplash = time.as_float();
     if (const pugi::xml_attribute fade = list.attribute("time_fade")) fadeTime = fade.as_float();
     if (const pugi::xml_attribute color = list.attribute("back_color")) MakeBackQuad(color.value());
+    // The pictures are decoded side by side: the first frame waits for them.
+    std::vector<pugi::xml_node> elements;
+    std::vector<std::future<const KES::KS_TEXTURE*>> textures;
     for (pugi::xml_node element = list.first_child(); element; element = element.next_sibling()) {
-        if (element.type() == pugi::node_element) AddSplash(element);
+        if (element.type() != pugi::node_element) continue;
+        const std::string path = SplashPath(element);
+        if (path.empty()) continue;
+        elements.push_back(element);
+        textures.push_back(std::async(std::launch::async, [path] {
+            return static_cast<const KES::KS_TEXTURE*>(KES::KC_RENDER::LoadTexture(path));
+        }));
     }
+    for (std::size_t i = 0; i < elements.size(); ++i) AddSplash(elements[i], textures[i].get());
     KES::ReleaseXmlResource(document);
 }
 
@@ -79,7 +100,8 @@ void gcLoaderScreen::MakeBackQuad(const char* colorText) {
     if (!render) return;
     m_backTexture = render->CreateTexture(2, 2);
     if (!m_backTexture) return;
-    const std::uint32_t pixels[4] = {color.ToU32(), color.ToU32(), color.ToU32(), color.ToU32()};
+    m_backColor = color.ToU32();
+    const std::uint32_t pixels[4] = {m_backColor, m_backColor, m_backColor, m_backColor};
     render->WriteTexture(m_backTexture, pixels);
 
     backQuad->SwapTexture(m_backTexture);
@@ -90,13 +112,7 @@ void gcLoaderScreen::MakeBackQuad(const char* colorText) {
     backQuad->transform->position = {static_cast<float>(width / 2), static_cast<float>(height / 2), 0.0f};
 }
 
-void gcLoaderScreen::AddSplash(const pugi::xml_node& element) {
-    const std::string path = ElementText(element.child("FILE"));
-    // A path on disk from a data file: only pictures inside the Resources folder are read.
-    std::error_code error;
-    if (path.empty() || !KES::IsPathInsideResources(path) || !std::filesystem::is_regular_file(path, error))
-        return;
-    const KES::KS_TEXTURE* texture = KES::KC_RENDER::LoadTexture(path);
+void gcLoaderScreen::AddSplash(const pugi::xml_node& element, const KES::KS_TEXTURE* texture) {
     auto* splash = new KES::KC_SPRITE(texture, nullptr);
     if (const pugi::xml_node pos = element.child("POS")) {
         KES::KS_VECTOR2 at;
@@ -187,14 +203,26 @@ void gcLoaderScreen::Update() {
 }
 
 void gcLoaderScreen::Draw() {
-    background.DrawLocal();
-    logo.DrawLocal();
-    animation.DrawLocal();
-    // Over the background, or the fade into the first screen would play unseen behind it and the
-    // loading picture would cut straight to the covered screen.
-    if (splashIndex >= static_cast<int>(splashes.size()) && m_windows && WorkerJoined()) m_windows->Draw();
-    for (auto it = splashes.rbegin(); it != splashes.rend(); ++it) {
-        KES::KC_SPRITE* splash = *it;
+    // Beneath an opaque splash on an opaque back colour nothing shows: it is not drawn at all.
+    std::size_t lowest = splashes.size();
+    bool covered = false;
+    if (m_backTexture && (m_backColor >> 24) == 0xFF) {
+        for (std::size_t i = 0; i < splashes.size() && !covered; ++i) {
+            if ((splashes[i]->vertices[0].color >> 24) != 0xFF) continue;
+            lowest = i + 1;
+            covered = true;
+        }
+    }
+    if (!covered) {
+        background.DrawLocal();
+        logo.DrawLocal();
+        animation.DrawLocal();
+        // Over the background, or the fade into the first screen would play unseen behind it and
+        // the loading picture would cut straight to the covered screen.
+        if (splashIndex >= static_cast<int>(splashes.size()) && m_windows && WorkerJoined()) m_windows->Draw();
+    }
+    for (std::size_t i = lowest; i-- > 0;) {
+        KES::KC_SPRITE* splash = splashes[i];
         if (m_backTexture) {
             const std::uint32_t alpha = splash->vertices[0].color & 0xFF000000u;
             const std::uint32_t rgb = backQuad->vertices[0].color & 0x00FFFFFFu;

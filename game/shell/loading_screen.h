@@ -81,9 +81,10 @@ public:
 private:
     void Load(const std::string& descriptionId);
     void MakeBackQuad(const char* colorText);
-    void AddSplash(const pugi::xml_node& element);
+    void AddSplash(const pugi::xml_node& element, const KES::KS_TEXTURE* texture);
 
     KCWindowManager* m_windows = nullptr;
     KES::KS_TEXTURE* m_backTexture = nullptr;
+    std::uint32_t m_backColor = 0;
     bool m_joined = false;
 };
