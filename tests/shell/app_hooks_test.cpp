@@ -142,6 +142,22 @@ INSTANTIATE_TEST_SUITE_P(Players, FirstScreenCursor,
                                            CursorCase{"SystemCursor", "Boris", true}),
                          [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 
+// On the mobile platforms the first screen is the pack list.
+TEST_F(AppHooks, MobilePlatformStartsOnThePackList) {
+    std::ifstream shipped(std::string(KES_SOURCE_DIR) + "/Resources/data/share/main/other/editions.xml");
+    std::string editions((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+    const std::string pc = "key=\"platform\" value=\"pc\"";
+    ASSERT_NE(editions.find(pc), std::string::npos);
+    editions.replace(editions.find(pc), pc.size(), "key=\"platform\" value=\"ios\"");
+    ReplaceResource("data/share/main/other/editions.xml", editions);
+
+    ASSERT_TRUE(StartUp());
+    ASSERT_TRUE(WaitForLoaded());
+    ASSERT_TRUE(WaitForWindow("Packs"));
+    EXPECT_FALSE(IsOpen("Title"));
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+}
+
 // --- input routing ---
 
 TEST_F(AppHooks, KeysAndMovesDuringLoadingReachNoWindow) {

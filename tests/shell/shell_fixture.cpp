@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <pugixml.hpp>
@@ -245,6 +246,23 @@ void ShellFixture::TearDown() {
     if (m_started && !m_ended) Quit();
     KES::SetMessageBoxObserver(nullptr);
     KES::SetTimeSource(nullptr);
+    for (const std::string& path : m_replaced) {
+        const fs::path shipped = fs::path(KES_SOURCE_DIR) / "Resources" / path;
+        const fs::path copy = fs::path(TestRoot()) / "Resources" / path;
+        std::error_code error;
+        if (fs::exists(shipped))
+            fs::copy_file(shipped, copy, fs::copy_options::overwrite_existing, error);
+        else
+            fs::remove(copy, error);
+    }
+    m_replaced.clear();
+}
+
+void ShellFixture::ReplaceResource(const std::string& path, const std::string& content) {
+    m_replaced.push_back(path);
+    const fs::path file = fs::path(TestRoot()) / "Resources" / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << content;
 }
 
 void ShellFixture::SetLanguage(const std::string& language) { m_language = language; }

@@ -71,6 +71,9 @@ protected:
     const std::string& Language() const { return m_language; }
     // This test's user folder (ends in "/"); created before start-up, empty.
     const std::string& UserFolder() const { return m_userFolder; }
+    // Replaces a file of the Resources copy (path below Resources) for this test only; the shipped
+    // file comes back at TearDown.
+    void ReplaceResource(const std::string& path, const std::string& content);
 
     // --- start-up and the loop ---
     // The entry up to the main loop: hooks, engine, configuration, the loading screen and its
@@ -152,6 +155,7 @@ private:
     bool RunFrame();
 
     std::string m_language = "en";
+    std::vector<std::string> m_replaced;
     std::string m_userFolder;
     bool m_started = false;
     bool m_ended = false;

@@ -330,7 +330,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenTree{"BrokenWindow", "data/share/window/Title.xml", "<window _type=\"GG_WINDOW_TITLE\"><GUI>",
                    "Title.xml"},
         BrokenTree{"MissingStore", "data/share/main/other/store.xml", nullptr, "store.xml"},
-        BrokenTree{"MissingFontList", "data/share/font/fonts.xml", nullptr, "could not be loaded"}),
+        BrokenTree{"MissingFontList", "data/share/font/fonts.xml", nullptr, "could not be loaded"},
+        BrokenTree{"UnknownEdition", "game.xml",
+                   "<game><param key=\"lang\" value=\"en\"/><param key=\"company\" value=\"Kestra\"/>"
+                   "<param key=\"product\" value=\"PictureLogic\"/><param key=\"fullscreen\" value=\"0\"/>"
+                   "<param key=\"edition\" value=\"amiga\"/></game>",
+                   "No edition \"amiga\""}),
     [](const ::testing::TestParamInfo<BrokenTree>& info) { return std::string(info.param.name); });
 
 }  // namespace
