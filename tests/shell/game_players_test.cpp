@@ -10,6 +10,7 @@
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/sound_bank.h"
+#include "engine/platform/window.h"
 #include "game/data/application.h"
 #include "game/data/pack.h"
 #include "game/shell/game.h"
@@ -291,6 +292,30 @@ TEST_F(GamePlayers, SavingWritesTheProgressOfTheCurrentProfile) {
         saved.select_node(("//level[@name='" + name + "']/param[@key='stars']").c_str());
     ASSERT_TRUE(stars) << "the level's record is in players.xml";
     EXPECT_STREQ(stars.node().attribute("value").as_string(), "3");
+}
+
+TEST_F(GamePlayers, TheCursorOptionSwapsPointersOnTheDesktopOnly) {
+    ASSERT_NE(KES::g_Window, nullptr);
+    struct Case {
+        const char* platform;
+        bool player;
+        bool gameCursor;
+        bool custom;  // the game's pointer is drawn, the system's hidden
+    };
+    const Case cases[] = {
+        {"pc", true, false, false}, {"pc", true, true, true}, {"pc", false, false, true},
+        {"ios", true, false, true},  // unchanged from the case before
+    };
+    gcPlayer* player = Current();
+    for (const Case& c : cases) {
+        gcApplication::Instance().Edition().SetString("platform", c.platform);
+        if (!c.player) RemoveCurrent();
+        if (player && c.player) player->gameCursor = c.gameCursor;
+        Data()->dispatcher.Post(EV_CURSOR_CHANGED, false);
+        EXPECT_EQ(Game()->Cursor().visible != 0, c.custom) << c.platform << (c.player ? " player" : " nobody");
+        EXPECT_EQ(KES::g_Window->systemCursorShown, !c.custom) << c.platform;
+        if (!c.player) player = nullptr;
+    }
 }
 
 TEST_F(GamePlayers, VolumeEventsTakeTheProfilesVolumeOrTheDefaultPlayersWithoutOne) {
