@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/results.h"
+#include "engine/core/thread.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/file_system.h"
@@ -156,6 +157,18 @@ TEST_F(AppHooks, MobilePlatformStartsOnThePackList) {
     ASSERT_TRUE(WaitForWindow("Packs"));
     EXPECT_FALSE(IsOpen("Title"));
     EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+}
+
+// No edition row for the configuration: the init hook fails, so engine creation does and the entry
+// gives up before the loop.
+TEST_F(AppHooks, InitFailureEndsTheEntryBeforeTheLoop) {
+    ReplaceResource("data/share/main/other/editions.xml",
+                    "<editions><edition><param key=\"type\" value=\"other\"/></edition></editions>");
+    EXPECT_FALSE(StartUp());
+    EXPECT_EQ(Result(), KES::APP_EXIT_FAILED);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().back().find("No edition"), std::string::npos);
+    EXPECT_EQ(KES::g_Loader, nullptr);
 }
 
 // --- input routing ---
