@@ -332,9 +332,13 @@ Image DrawHeartsAndStars() {
 Image DrawOverlap() {
     Image image = Card();
     const float cell = 24;
-    DrawRunBar(image, 10, 1, cell, 98, 0, 8, Faded(kAccent));
-    DrawRunBar(image, 10, 1, cell, 116, 2, 8, Faded(kSuccess));
-    DrawLine(image, "..######..", {8}, 138, cell);
+    DrawRunBar(image, 10, 1, cell, 50, 0, 8, Faded(kAccent));
+    DrawRunBar(image, 10, 1, cell, 68, 2, 8, Faded(kSuccess));
+    DrawLine(image, "..######..", {8}, 90, cell);
+    // The same rule on a shorter line: a run of 3 among 5 cells always holds the middle one.
+    DrawRunBar(image, 5, 1, cell, 160, 0, 3, Faded(kAccent));
+    DrawRunBar(image, 5, 1, cell, 178, 2, 3, Faded(kSuccess));
+    DrawLine(image, "..#..", {3}, 200, cell);
     return image;
 }
 
