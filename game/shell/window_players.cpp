@@ -169,7 +169,11 @@ void gcWindow_Players::SelectPlayer() {
     KCPlayerManager* players = Players();
     if (name == nullptr || players == nullptr) return;
     const std::wstring chosen = *name;
-    if (players->SetCurrentPlayer(chosen)) SavePlayers();  // the choice survives a crash
+    if (players->FindPlayer(chosen) == nullptr) return;
+    // The packs hold the outgoing profile's latest progress: into its records before they change.
+    SavePlayers();
+    players->SetCurrentPlayer(chosen);
+    SavePlayers();  // the choice survives a crash
 }
 
 bool gcWindow_Players::AddPlayer(const std::wstring& name) {

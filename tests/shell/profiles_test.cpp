@@ -164,12 +164,11 @@ protected:
         return player ? player->statistics.GetConst("money").GetInt() : -1;
     }
     unsigned Stars() const { return Data()->packs.GetStars(); }
-    // Progress the current profile makes: stars on the first level, and coins.
+    // Progress the current profile makes, not saved yet: stars on the first level, and coins.
     void EarnProgress(unsigned stars, int money) {
         KCPack& pack = Data()->packs.GetPacks(KEPack::ORDINARY).front();
         pack.LevelAt(0).properties.SetUnsigned("stars", stars);
         Current()->statistics.SetInt("money", money);
-        Game()->SavePlayers();
     }
 
     std::string PlayersFile() const {
