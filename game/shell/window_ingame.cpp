@@ -157,7 +157,8 @@ void gcWindow_GameMenu::OnLeaveAnswer(void* self, bool yes) {
 }
 
 void gcWindow_GameMenu::OnLeaveCovered(void* self) {
-    static_cast<gcWindow_GameMenu*>(self)->Hide(false);
+    // Gone before the fade uncovers the level list.
+    static_cast<gcWindow_GameMenu*>(self)->Hide(true);
     gcGame* game = gcTheGame();
     KCWindowManager* windows = gcWindows();
     if (game != nullptr && windows != nullptr) {
@@ -296,7 +297,7 @@ void gcWindow_GameFinish::OnReplayAnswer(void* self, bool yes) {
 }
 
 void gcWindow_GameFinish::OnLastLevelCovered(void* self) {
-    static_cast<gcWindow_GameFinish*>(self)->Hide(false);
+    static_cast<gcWindow_GameFinish*>(self)->Hide(true);
     gcGame* game = gcTheGame();
     KCWindowManager* windows = gcWindows();
     if (game != nullptr && windows != nullptr) {
@@ -312,7 +313,7 @@ void gcWindow_GameFinish::OnLastLevelCovered(void* self) {
 }
 
 void gcWindow_GameFinish::OnLevelsCovered(void* self) {
-    static_cast<gcWindow_GameFinish*>(self)->Hide(false);
+    static_cast<gcWindow_GameFinish*>(self)->Hide(true);
     gcGame* game = gcTheGame();
     KCWindowManager* windows = gcWindows();
     if (game != nullptr && windows != nullptr) {
