@@ -301,10 +301,13 @@ bool gcGame::TutorialPackCurrent() const {
 
 bool gcGame::StartLevel(const std::string& fullLevelName) {
     KCPackStore& packs = m_data->packs;
+    const bool levelWasRunning = m_gameplay.running;
     const bool selected = packs.SelectLevel(fullLevelName);
     const KCPack* pack = packs.CurrentPack();
     const KCLevel* level = pack ? pack->currentLevel : nullptr;
     if (!selected || !level || !m_gameplay.Start(level->properties.GetConst("path").GetString())) {
+        // A level played before this one has been closed by the failed start; its graphics go too.
+        if (levelWasRunning && !m_gameplay.running) m_gameplay.ReleaseGraphics();
         // The caller goes on to close its windows and the fade; the level list comes back once it
         // has, instead of an empty screen.
         m_leaveToLevelsPending = true;

@@ -167,6 +167,19 @@ TEST_F(GameCommands, ALevelThatDoesNotLoadBringsBackTheLevelList) {
     EXPECT_FALSE(game->StartLevel("no_such_pack.lvl01"));
     RunFrames(2);
     EXPECT_TRUE(WaitForWindow("Levels"));
+
+    // From a level being played, as the finish window's next level does.
+    SetStars(FirstPack(KEPack::TUTORIAL).LevelAt(0), 1);
+    ASSERT_TRUE(game->StartLevel(LevelName(pack, 1)));
+    ASSERT_TRUE(game->Gameplay().running);
+    const std::vector<std::string> broken = {"no_such_pack.lvl01", LevelName(pack, 2)};
+    for (const std::string& name : broken) {
+        EXPECT_FALSE(game->StartLevel(name)) << name;
+        RunFrames(2);
+        EXPECT_FALSE(game->Gameplay().running) << name;
+        EXPECT_TRUE(WaitForWindow("Levels")) << name;
+        ASSERT_TRUE(game->StartLevel(LevelName(pack, 1)));
+    }
 }
 
 TEST_F(GameCommands, MenuPagesHideTheOtherPagesAndTheLevelWindowHidesTheFrame) {
