@@ -48,13 +48,7 @@ void gcWindow_Help::OnLoad(pugi::xml_node node) {
 }
 
 void gcWindow_Help::OnLoadGui(pugi::xml_node) {
-    auto* pager = dynamic_cast<KES::KCGUI_PageNumber*>(gui->root->FindById(m_pageNumberId));
-    if (pager == nullptr) return;
-    pages.pageNumber = pager;
-    pager->state->pageCount = static_cast<unsigned>(pages.pageCount);
-    pager->state->UpdateButtons();
-    pager->SetVisible(pages.pageCount >= 2);
-    pager->state->pageRequest = Closure<void()>(&pages, &KCPages::OnPageNumberClick);
+    pages.BindPageNumber(dynamic_cast<KES::KCGUI_PageNumber*>(gui->root->FindById(m_pageNumberId)));
 }
 
 void gcWindow_Help::OnClick(int id) {
