@@ -246,10 +246,10 @@ bool gcWindow_Shop::Buy(const KCStoreItem* entry, const gcPagesItem_Shop* row) {
         while (player->health.AddHeart()) {
         }
     SendCommand("gameplay::buy::" + name);
-    player->statistics.Get("money").SetInt(money - price);
-    gcGame* game = gcTheGame();
-    if (game != nullptr && name == "life") game->CheckLivesTrophy();
-    if (game != nullptr) game->SavePlayers();
+    // Read again: the purchase may have earned a trophy whose bonus is already in.
+    KCProperty& wallet = player->statistics.Get("money");
+    wallet.SetInt(wallet.GetInt() - price);
+    if (gcGame* game = gcTheGame()) game->SavePlayers();
     return true;
 }
 

@@ -69,6 +69,8 @@ protected:
     }
 };
 
+class TrophyCards : public shell_test::GameSteps {};
+
 TEST_P(ShopTrophies, MenuShopSellsEachItemForItsPrice) {
     SetLanguage(GetParam());
     ASSERT_NO_FATAL_FAILURE(ToPacks());
@@ -110,6 +112,23 @@ TEST_P(ShopTrophies, MenuShopSellsEachItemForItsPrice) {
     EXPECT_EQ(Money(), 0);
     EXPECT_EQ(Player()->GetItemCount("life"), life + 1);
     EXPECT_EQ(Player()->health.count, hearts);
+
+    // The largest jar earns the hearts trophy with its bonus; then the row is sold out.
+    SetMoney(1000);
+    ClickBuy(Row("life"));
+    ASSERT_EQ(Player()->GetItemCount("life"), life + 2);
+    ClickBuy(Row("life"));
+    ASSERT_EQ(Player()->GetItemCount("life"), 8);
+    const KES::G_TROPHY* lives = Data()->trophies.FindTrophy("achievements_txt_lives01_buy_name");
+    ASSERT_NE(lives, nullptr);
+    EXPECT_TRUE(lives->unlocked);
+    EXPECT_EQ(Money(), 1000 - 400 - 600 + lives->bonus);
+    ASSERT_TRUE(WaitForWindow("Trophy_Get"));
+    ASSERT_TRUE(Tap("Trophy_Get", 1));
+    ASSERT_TRUE(WaitForWindowGone("Trophy_Get"));
+    EXPECT_FALSE(Row("life")->available);
+    EXPECT_FALSE(BuyButton(Row("life"))->visible);
+    EXPECT_TRUE(Row("life")->gui->root->FindById(6)->visible);  // the sold-out marker
 
     // The heart refill gives back the hearts it is paid for.
     Player()->health.LoseHeart();
@@ -266,6 +285,36 @@ TEST_P(ShopTrophies, LevelTrophiesShowOneAfterAnotherAndFillTheRoom) {
     ASSERT_TRUE(trophies.UpdateTrophy("achievements_txt_hints01_name", uses));
     EXPECT_TRUE(hintsRow->gui->root->FindById(1)->visible);
     EXPECT_FALSE(hintsRow->gui->root->FindById(0)->visible);
+    Quit();
+}
+
+// Three awards in a row outside a level: the first card at once, then the most recent one, then
+// the one between; each card's bonus, and no level to resume.
+TEST_F(TrophyCards, ThreeAwardsShowFirstThenNewestFirst) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    auto* card = dynamic_cast<gcWindow_TrophyGet*>(Window("Trophy_Get"));
+    ASSERT_NE(card, nullptr);
+    const std::vector<std::string> names = {"achievements_txt_stars01_name", "achievements_txt_stars02_name",
+                                            "achievements_txt_stars03_name"};
+    const int before = Money();
+    int bonuses = 0;
+    for (const std::string& name : names) {
+        Game()->AwardTrophy(name);
+        bonuses += Data()->trophies.FindTrophy(name)->bonus;
+    }
+    EXPECT_EQ(Money(), before + bonuses);
+    std::vector<std::wstring> shown;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(WaitForWindow("Trophy_Get"));
+        shown.push_back(card->titleText);
+        ASSERT_TRUE(Tap("Trophy_Get", 1));
+        ASSERT_TRUE(RunUntil([&] { return !IsOpen("Trophy_Get") || (IsShown("Trophy_Get") && card->titleText != shown.back()); }));
+    }
+    ASSERT_TRUE(WaitForWindowGone("Trophy_Get"));
+    const std::vector<std::wstring> expected = {Data()->strings.GetWide(names[0]), Data()->strings.GetWide(names[2]),
+                                                Data()->strings.GetWide(names[1])};
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(Game()->Gameplay().running);
     Quit();
 }
 

@@ -124,7 +124,11 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
     EXPECT_FALSE(Opened(2, 0));  // taken back
     EXPECT_TRUE(IsShown("Tutorial_lvl01_04"));
     EXPECT_TRUE(Opened(0, 1));  // the earlier moves stay
-    for (const int row : {0, 2, 4}) {
+    ClickCell(cells, 0, 0);  // one of the six: the step waits for the others
+    RunFrames(5);
+    EXPECT_TRUE(IsShown("Tutorial_lvl01_04"));
+    ClickCell(cells, 4, 0);
+    for (const int row : {2, 4}) {
         ClickCell(cells, 0, row);
         ClickCell(cells, 4, row);
     }
@@ -160,6 +164,14 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
 
     // Level 5: the hint, then the shop that takes its place, opened and closed.
     ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl05_01", "79-tutorial-5-1"));
+    // A step that waits for a control takes back even a right cell.
+    cells = shell_test::CurrentLevelCells(*Data());
+    const auto [pc, pr] = cells.picture.front();
+    ClickCell(cells, pc, pr);
+    ASSERT_TRUE(RunUntil([&] { return Step("Tutorial_lvl05_01")->errorImage->visible != 0; }, 60));
+    RunFrames(30);
+    EXPECT_FALSE(Opened(pc, pr));
+    EXPECT_TRUE(IsShown("Tutorial_lvl05_01"));
     Click(100, 640);
     ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl05_02", "80-tutorial-5-2"));
     RunFrames(60);  // the hint lands; its cell is no wrong move of this step
