@@ -83,28 +83,24 @@ bool Near(const Pixel& p, int r, int g, int b) {
     return std::abs(p.r - r) <= 2 && std::abs(p.g - g) <= 2 && std::abs(p.b - b) <= 2;
 }
 
-struct Timing {
-    const char* name;
-    const char* attributes;
-    float timePerSplash;
-    float fadeTime;
-};
-
-class LoaderTimes : public LoaderScreen, public ::testing::WithParamInterface<Timing> {};
-
-TEST_P(LoaderTimes, ReadFromTheSplashesElement) {
-    gcLoaderScreen& loader = Make(GetParam().attributes, Splash("red.png"));
-    EXPECT_FLOAT_EQ(loader.timePerSplash, GetParam().timePerSplash);
-    EXPECT_FLOAT_EQ(loader.fadeTime, GetParam().fadeTime);
+// One running game serves the whole table.
+TEST_F(LoaderScreen, TimesAreReadFromTheSplashesElement) {
+    struct Case {
+        const char* attributes;
+        float timePerSplash;
+        float fadeTime;
+    };
+    const Case cases[] = {{"", 2.0f, 0.2f},
+                          {"time_per_splash=\"3.5\" time_fade=\"0.5\"", 3.5f, 0.5f},
+                          {"time_per_splash=\"1\"", 1.0f, 0.2f},
+                          {"time_per_splash=\"\" time_fade=\"\"", 0.0f, 0.0f}};  // present but empty: 0
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        gcLoaderScreen& loader = Make(c.attributes, Splash("red.png"));
+        EXPECT_FLOAT_EQ(loader.timePerSplash, c.timePerSplash);
+        EXPECT_FLOAT_EQ(loader.fadeTime, c.fadeTime);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Attributes, LoaderTimes,
-    ::testing::Values(Timing{"Defaults", "", 2.0f, 0.2f},
-                      Timing{"Both", "time_per_splash=\"3.5\" time_fade=\"0.5\"", 3.5f, 0.5f},
-                      Timing{"NoFade", "time_per_splash=\"1\"", 1.0f, 0.2f},
-                      Timing{"EmptyReadsZero", "time_per_splash=\"\" time_fade=\"\"", 0.0f, 0.0f}),
-    [](const ::testing::TestParamInfo<Timing>& info) { return std::string(info.param.name); });
 
 TEST_F(LoaderScreen, MissingOrOutsideSplashFilesAreLeftOutAndTheOthersKeepTheirOrder) {
     fs::copy_file(std::string(kFolder) + "/blue.png", "../outside.png", fs::copy_options::overwrite_existing);
@@ -129,26 +125,24 @@ TEST_F(LoaderScreen, NoDescriptionGivesAnEmptyScreenThatIsDoneOnceLoaded) {
 
 // Each splash stands on the back colour at its own alpha; the colour hides everything beneath.
 TEST_F(LoaderScreen, BackColourCoversTheScreenBehindEachSplash) {
-    Make("back_color=\"255 0 0 0\"", Splash("blue.png"));
-    ASSERT_TRUE(screen->HasBackColor());
-    const Image image = Draw();
-    ASSERT_FALSE(image.Empty());
-    EXPECT_TRUE(Near(image.At(5, 5), 0, 0, 255));      // the splash at the top-left corner
-    EXPECT_TRUE(Near(image.At(512, 384), 0, 0, 0));    // black elsewhere
-    EXPECT_TRUE(Near(image.At(1020, 764), 0, 0, 0));
-}
-
-TEST_F(LoaderScreen, BackColourWithThreeNumbersIsOpaqueWhite) {
-    Make("back_color=\"255 0 0\"", Splash("blue.png"));
-    const Image image = Draw();
-    EXPECT_TRUE(Near(image.At(512, 384), 255, 255, 255));
-}
-
-TEST_F(LoaderScreen, WithoutBackColourTheClearColourShows) {
-    Make("", Splash("blue.png"));
-    EXPECT_FALSE(screen->HasBackColor());
-    const Image image = Draw();
-    EXPECT_TRUE(Near(image.At(512, 384), 0x44, 0x44, 0x44));
+    struct Case {
+        const char* attributes;
+        bool backColour;
+        int r, g, b;  // away from the splash
+    };
+    const Case cases[] = {{"back_color=\"255 0 0 0\"", true, 0, 0, 0},
+                          {"back_color=\"255 0 0\"", true, 255, 255, 255},  // too few numbers: opaque white
+                          {"", false, 0x44, 0x44, 0x44}};                 // none: the clear colour shows
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Make(c.attributes, Splash("blue.png"));
+        EXPECT_EQ(screen->HasBackColor(), c.backColour);
+        const Image image = Draw();
+        ASSERT_FALSE(image.Empty());
+        EXPECT_TRUE(Near(image.At(5, 5), 0, 0, 255));  // the splash at the top-left corner
+        EXPECT_TRUE(Near(image.At(512, 384), c.r, c.g, c.b));
+        EXPECT_TRUE(Near(image.At(1020, 764), c.r, c.g, c.b));
+    }
 }
 
 TEST_F(LoaderScreen, HotSpotCentresTheSplashOnItsPosition) {
