@@ -189,6 +189,7 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     Screenshot("17-pause");
     ASSERT_TRUE(Tap("GP_Menu", 3));
     ASSERT_TRUE(WaitForWindow("Confirm_Close_Lvl"));
+    RunFrames(5);
     Screenshot("18-leave");
     ASSERT_TRUE(Tap("Confirm_Close_Lvl", 3));
     ASSERT_TRUE(WaitForWindow("Levels"));
@@ -206,6 +207,7 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     ASSERT_TRUE(WaitForWindow("confirm_pack_buy"));
     ASSERT_TRUE(Tap("confirm_pack_buy", 3));
     ASSERT_TRUE(WaitForWindow("confirm_pack_buy_dont_have_money"));
+    RunFrames(5);
     Screenshot("20-no-money");
     ASSERT_TRUE(Tap("confirm_pack_buy_dont_have_money", 3));
     ASSERT_TRUE(WaitForWindowGone("confirm_pack_buy_dont_have_money"));
@@ -214,6 +216,7 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     Player()->statistics.Get("money").SetInt(price);
     ClickItem(packs[1]);
     ASSERT_TRUE(WaitForWindow("confirm_pack_buy"));
+    RunFrames(5);
     Screenshot("21-buy");
     ASSERT_TRUE(Tap("confirm_pack_buy", 3));
     ASSERT_TRUE(WaitForWindowGone("confirm_pack_buy"));
