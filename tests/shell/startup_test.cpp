@@ -222,6 +222,7 @@ TEST_P(Screens, SplashLoadingAndTitle) {
         Screenshot("00-loading");
     }
     ASSERT_TRUE(WaitForWindow("Title"));
+    MoveMouse(760, 690);  // the pointer away from the buttons, as a player's might rest
     RunFrames(30);
     const std::string path = Screenshot("01-title");
     EXPECT_TRUE(fs::exists(path)) << path;
