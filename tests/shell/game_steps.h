@@ -69,8 +69,11 @@ protected:
         });
     }
 
+    // Cards bring their buttons in with short fades after the window has shown: a moment more.
     bool Tap(const std::string& window, int id) {
-        if (!Settle() || !ClickWidget(window, id)) return false;
+        if (!Settle()) return false;
+        RunFrames(15);
+        if (!ClickWidget(window, id)) return false;
         RunFrames(2);
         return true;
     }

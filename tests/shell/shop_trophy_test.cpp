@@ -288,6 +288,25 @@ TEST_P(ShopTrophies, LevelTrophiesShowOneAfterAnotherAndFillTheRoom) {
     Quit();
 }
 
+TEST_P(ShopTrophies, LostLevelOffersASecondChance) {
+    SetLanguage(GetParam());
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    const int allowed = Player()->GetItemCount("error");
+    ASSERT_GE(static_cast<int>(cells.empty.size()), allowed);
+    for (int i = 0; i < allowed; ++i) ClickCell(cells, cells.empty[i].first, cells.empty[i].second);
+    ASSERT_TRUE(WaitForWindow("Confirm_SecondChance"));
+    Screenshot("84-second-chance");
+    ASSERT_TRUE(Tap("Confirm_SecondChance", 4));  // keep playing, the errors cleared
+    ASSERT_TRUE(WaitForWindowGone("Confirm_SecondChance"));
+    RunFrames(2);
+    EXPECT_TRUE(Game()->Gameplay().running);
+    EXPECT_FALSE(Game()->Gameplay().finished);
+    EXPECT_EQ(Game()->Gameplay().result.errorsMade, 0);
+    Quit();
+}
+
 // Three awards in a row outside a level: the first card at once, then the most recent one, then
 // the one between; each card's bonus, and no level to resume.
 TEST_F(TrophyCards, ThreeAwardsShowFirstThenNewestFirst) {
