@@ -274,6 +274,15 @@ TEST_P(ShopTrophies, LevelTrophiesShowOneAfterAnotherAndFillTheRoom) {
     }
     Screenshot("64-trophy-room");
 
+    // The pager's next button turns to the page with the two new cups.
+    const KES::KS_TRANSFORM3 pager = Widget("Trophy", 5)->transform->GetWorld();
+    for (int i = 0; i < 2; ++i) {
+        Click(static_cast<int>(pager.position.x) + 130, static_cast<int>(pager.position.y));
+        RunFrames(60);
+    }
+    EXPECT_EQ(room->pages.currentPage, 2u);
+    Screenshot("64-trophy-room-page3");
+
     // An unlock while the room is open turns its row to colour at once, and only that row.
     gcPagesItem_Trophy* hintsRow = nullptr;
     for (KCPagesItem* item : room->pages.items)

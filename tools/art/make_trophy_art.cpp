@@ -23,7 +23,7 @@ struct CupColours {
     std::uint32_t emblemAccent;
 };
 
-const CupColours kGoldCup{Tone(kGold, 0.35f), Shade(kGold, 0.3f), Shade(kGold, 0.45f), kPaper, kInk, kError};
+const CupColours kGoldCup{Tone(kGold, 0.45f), Shade(kGold, 0.12f), Shade(kGold, 0.4f), kPaper, kInk, kError};
 const CupColours kGreyCup{0xFFDAD5CC, 0xFFA9A297, 0xFF8C857A, 0xFFEDE9E1, 0xFF9C958A, 0xFFB0A99E};
 
 // Draws an emblem centred on (cx, cy) within radius r.
