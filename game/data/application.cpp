@@ -13,6 +13,7 @@
 #include "engine/gui/gui_builder.h"
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/main_thread.h"
 #include "engine/platform/repository.h"
 #include "game/data/game_settings.h"
 
@@ -197,6 +198,12 @@ bool gcApplication::SaveUserConfig() const {
 }
 
 void gcApplication::ApplyFullscreen() {
+    // The mode and the bands are the main thread's, which draws them every frame; a profile read by
+    // the loading worker asks for them from there.
+    if (!KES::IsMainThread()) {
+        KES::RunOnMainThread(this, [this] { ApplyFullscreen(); });
+        return;
+    }
     KES::KS_APP_DESC* app = KES::g_App;
     const int desktopWidth = app ? app->desktopWidth : 0;
     const int desktopHeight = app ? app->desktopHeight : 0;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/core/app.h"
 #include "engine/core/results.h"
 #include "engine/core/thread.h"
 #include "engine/gui/window.h"
@@ -168,6 +169,16 @@ TEST_F(Startup, ClosingTheRunningGameSavesTheProfiles) {
     const std::string saved = ReadFile(UserFolder() + "players.xml");
     EXPECT_NE(saved.find("Boris"), std::string::npos);
     EXPECT_TRUE(fs::exists(UserFolder() + "game.xml"));
+}
+
+// A player who chose full screen: the profiles read by the worker ask for the mode again, which is
+// the main thread's to apply while it draws the bands.
+TEST_F(Startup, FullScreenFromTheUserFileReachesTheTitle) {
+    WriteFile(KES::UserDataFolder("Kestra", "PictureLogic") + "game.xml",
+              "<game><param key=\"fullscreen\" value=\"1\"/></game>");
+    ASSERT_TRUE(StartToTitle());
+    EXPECT_TRUE(KES::g_App->fullscreen);
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
 }
 
 TEST_F(Startup, FocusHooksDoNothingWhileLoading) {
