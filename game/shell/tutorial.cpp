@@ -22,6 +22,16 @@ void SendCommand(const std::string& command) {
     if (gcGame* game = gcTheGame()) game->ProcessCommand(command);
 }
 
+void SendCommandFromBot(void*, const std::string& command) {
+    SendCommand(command);
+}
+
+// Delayed messages post through the game's command router; the steps see that they have a way.
+void EnsureMessageSink() {
+    if (gcBot_Message::sink.function == nullptr)
+        gcBot_Message::sink = Closure<void(const std::string&)>(nullptr, &SendCommandFromBot);
+}
+
 std::vector<gcWindow_TutorialStep::Message> ReadMessages(const pugi::xml_node& list) {
     std::vector<gcWindow_TutorialStep::Message> messages;
     for (const pugi::xml_node child : list.children()) {
@@ -306,6 +316,7 @@ void gcWindow_TutorialStep::SetErrorColor(void* image, const KES::KS_COLORf* col
 }
 
 void gcWindow_TutorialStep::SendStartMessages() {
+    EnsureMessageSink();
     for (const Message& message : startMessages) {
         if (message.delay == 0.0f)
             SendCommand(message.command);

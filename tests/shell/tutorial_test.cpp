@@ -4,6 +4,8 @@
 // screenshot of every step in both languages.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -200,6 +202,47 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
     EXPECT_EQ(gcTutorialManager::Instance().CurrentStep(), nullptr);
     EXPECT_FALSE(IsOpen("Tutorial_Finish"));
     EXPECT_TRUE(Player()->passedTutorial);
+    Quit();
+}
+
+class TutorialStepWindow : public shell_test::GameSteps {
+protected:
+    // A step window made from the text of its file and handed to the window manager.
+    gcWindow_TutorialStep* AddStep(const char* text) {
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_string(text));
+        auto* step = dynamic_cast<gcWindow_TutorialStep*>(KCWindowManager::CreateWindowFromXml(&document));
+        if (step != nullptr) Windows()->loadedWindows.push_back(step);
+        return step;
+    }
+};
+
+// A delayed start message waits while the level is paused and goes once it runs again; the end
+// messages go when the step hides, whatever their delay.
+TEST_F(TutorialStepWindow, DelayedMessagesWaitOutThePause) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    gcWindow_TutorialStep* step = AddStep(R"(<window _type="TWindow_TutorialStep" _name="TestStep" _typeOpen="SH_MOMENTAL" _typeClose="SH_MOMENTAL">
+        <messages_start><message value="windows::open::Offerwall" delay="2.0"/></messages_start>
+        <messages_end><message value="windows::close::Offerwall" delay="5"/></messages_end>
+        <finish><action value="use_hint"/><action value="buy::life"/></finish>
+    </window>)");
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->actions, (std::vector<std::string>{"use_hint", "buy::life"}));
+    EXPECT_TRUE(step->MatchAction("buy::life"));
+    EXPECT_FALSE(step->MatchAction("buy::error"));
+
+    Windows()->ShowWindow("TestStep", false);
+    RunFrames(2);
+    Data()->dispatcher.Post(EV_GAMEPLAY_PAUSED, false);
+    RunFrames(180);  // 3 s, paused
+    EXPECT_FALSE(IsOpen("Offerwall"));
+    Data()->dispatcher.Post(EV_GAMEPLAY_RESUMED, false);
+    ASSERT_TRUE(WaitForWindow("Offerwall", 150));
+
+    // No level runs: the end messages have nothing to reach, so the offer wall stays.
+    Windows()->HideWindow("TestStep", true);
+    RunFrames(5);
+    EXPECT_TRUE(IsOpen("Offerwall"));
     Quit();
 }
 
