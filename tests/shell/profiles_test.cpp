@@ -51,12 +51,14 @@ protected:
     // A click as a player makes it: the pointer rests on the widget a moment before the press (a
     // button that lost its hover to a neighbour picks the pointer up at its next hover check).
     bool Press(const std::string& window, int id) {
-        const auto rect = WidgetRect(window, id);
-        if (!rect) return false;
-        PointAndClick(rect->CenterX(), rect->CenterY());
+        const KES::KC_GUI_OBJECT* widget = Widget(window, id);
+        if (widget == nullptr) return false;
+        const KES::KS_VECTOR3 centre = widget->transform->GetWorld().position;  // widgets sit centred
+        PointAndClick(static_cast<int>(centre.x), static_cast<int>(centre.y));
         return true;
     }
     void PointAndClick(int x, int y) {
+        MoveMouse(x - 3, y - 3);
         MoveMouse(x, y);
         RunFrames(8);
         PressMouse();
@@ -457,6 +459,45 @@ TEST_F(Profiles, OkKeepsTheOptionsAndFullScreenComesBackAfterARestart) {
     EXPECT_FLOAT_EQ(GroupVolume("music"), 0.0f);
     OpenOptions();
     EXPECT_TRUE(Checked(gcWindow_Options::ID_FULLSCREEN));
+}
+
+TEST_F(Profiles, OptionsHelpAndCreditsOpenAboveThePauseMenu) {
+    ASSERT_TRUE(ToTitle());
+    // Into the first level of the first pack; a played lesson keeps the tutorial question away.
+    ASSERT_TRUE(Press("Title", 1));
+    ASSERT_TRUE(Shows("Packs"));
+    ASSERT_TRUE(Goes("Fade_Transition"));
+    auto& packs = Data()->packs.GetPacks(KEPack::ORDINARY);
+    ASSERT_FALSE(packs.empty());
+    const KES::KS_VECTOR3 pack = packs[0].transform.GetWorld().position;
+    PointAndClick(static_cast<int>(pack.x), static_cast<int>(pack.y));
+    ASSERT_TRUE(Shows("Levels"));
+    Data()->packs.GetPacks(KEPack::TUTORIAL).front().LevelAt(0).GetPropertyMutable("stars").SetInt(1);
+    const KES::KS_VECTOR3 level = packs[0].LevelAt(0).transform.GetWorld().position;
+    PointAndClick(static_cast<int>(level.x), static_cast<int>(level.y));
+    ASSERT_TRUE(RunUntil([this] { return IsShown("GP_Start"); }, 600));
+    RunFrames(40);
+    ASSERT_TRUE(Press("GP_Start", 1));
+    ASSERT_TRUE(Goes("GP_Start"));
+    LoseFocus();
+    GainFocus();
+    ASSERT_TRUE(Shows("GP_Menu"));
+
+    RunFrames(10);
+    ASSERT_TRUE(Press("GP_Menu", 4));
+    ASSERT_TRUE(Shows("Options"));
+    ASSERT_TRUE(Press("Options", gcWindow_Options::ID_CREDITS));
+    ASSERT_TRUE(Shows("Credits"));
+    PointAndClick(20, 740);
+    ASSERT_TRUE(Goes("Credits"));
+    ASSERT_TRUE(Press("Options", gcWindow_Options::ID_HELP));
+    ASSERT_TRUE(Shows("Help"));
+    ASSERT_TRUE(Press("Help", 6));
+    ASSERT_TRUE(Shows("Options"));
+    ASSERT_TRUE(Press("Options", gcWindow_Options::ID_CANCEL));
+    ASSERT_TRUE(Goes("Options"));
+    EXPECT_TRUE(IsShown("GP_Menu"));
+    EXPECT_TRUE(Game()->Gameplay().paused);
 }
 
 TEST_F(Profiles, CreditsOpenFromTheOptionsAndAnyClickClosesThem) {
