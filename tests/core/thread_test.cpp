@@ -57,6 +57,25 @@ TEST(Threads, EndingARunningThreadStopsItBetweenIterationsWithMinus113) {
     KES::DestroyThread(t);
 }
 
+// Asking without waiting: the thread ends by itself at its next check, and ending it afterwards
+// still gives the exit code of an ended thread.
+TEST(Threads, AStopRequestReturnsAtOnceAndEndingStillGivesTheCode) {
+    std::atomic<int> iterations{0};
+    KES::KC_THREAD* t = KES::StartThread(&LoopUntilStopped, &iterations);
+    while (iterations.load() < 1) std::this_thread::yield();
+    EXPECT_TRUE(KES::RequestThreadStop(t));
+    EXPECT_FALSE(KES::RequestThreadStop(t));  // asked already
+    EXPECT_TRUE(KES::EndThread(t, KES::RESULT_FINISHED));
+    EXPECT_EQ(KES::GetThreadExitCode(t), KES::RESULT_FINISHED);
+    KES::DestroyThread(t);
+
+    KES::KC_THREAD* done = KES::StartThread(&ReturnSeven, nullptr);
+    EXPECT_TRUE(KES::EndThread(done, KES::RESULT_FINISHED));
+    EXPECT_FALSE(KES::RequestThreadStop(done));  // it returned by itself: nothing to ask
+    EXPECT_EQ(KES::GetThreadExitCode(done), 7);
+    KES::DestroyThread(done);
+}
+
 class TestLoader : public KES::KC_LOADER {
 public:
     void Draw() override {}
