@@ -70,8 +70,9 @@ TEST(Threads, AStopRequestReturnsAtOnceAndEndingStillGivesTheCode) {
     KES::DestroyThread(t);
 
     KES::KC_THREAD* done = KES::StartThread(&ReturnSeven, nullptr);
-    EXPECT_TRUE(KES::EndThread(done, KES::RESULT_FINISHED));
+    while (!done->finished.load()) std::this_thread::yield();
     EXPECT_FALSE(KES::RequestThreadStop(done));  // it returned by itself: nothing to ask
+    EXPECT_TRUE(KES::EndThread(done, KES::RESULT_FINISHED));
     EXPECT_EQ(KES::GetThreadExitCode(done), 7);
     KES::DestroyThread(done);
 }
