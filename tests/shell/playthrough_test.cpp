@@ -197,6 +197,15 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     RunFrames(5);
     Screenshot("19-levels-again");
 
+    // The hearts bar explains itself on a click and the card leaves again on its own.
+    ASSERT_TRUE(Tap("Heart", 6));
+    // It starts leaving as soon as it is in, and stays for its hide delay.
+    ASSERT_TRUE(RunUntil([this] { return IsOpen("FeedBack_Heart"); }));
+    RunFrames(40);
+    EXPECT_TRUE(IsOpen("FeedBack_Heart"));
+    Screenshot("20-heart-info");
+    ASSERT_TRUE(WaitForWindowGone("FeedBack_Heart"));
+
     // The second pack is locked: too few coins first, then exactly its price.
     ASSERT_TRUE(Tap("Sidebar", 2));
     ASSERT_TRUE(WaitForWindow("Packs"));
@@ -208,7 +217,7 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     ASSERT_TRUE(Tap("confirm_pack_buy", 3));
     ASSERT_TRUE(WaitForWindow("confirm_pack_buy_dont_have_money"));
     RunFrames(5);
-    Screenshot("20-no-money");
+    Screenshot("21-no-money");
     ASSERT_TRUE(Tap("confirm_pack_buy_dont_have_money", 3));
     ASSERT_TRUE(WaitForWindowGone("confirm_pack_buy_dont_have_money"));
     EXPECT_EQ(packs[1].GetProperty("is_open").GetInt(), 0);
@@ -217,7 +226,7 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     ClickItem(packs[1]);
     ASSERT_TRUE(WaitForWindow("confirm_pack_buy"));
     RunFrames(5);
-    Screenshot("21-buy");
+    Screenshot("22-buy");
     ASSERT_TRUE(Tap("confirm_pack_buy", 3));
     ASSERT_TRUE(WaitForWindowGone("confirm_pack_buy"));
     EXPECT_EQ(Player()->statistics.Get("money").GetInt(), 0);
@@ -225,13 +234,13 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     EXPECT_EQ(packs[1].GetProperty("is_lock").GetInt(), 0);
     EXPECT_NE(packs[1].LevelAt(0).GetProperty("is_open").GetInt(), 0);
     RunFrames(5);
-    Screenshot("22-pack-bought");
+    Screenshot("23-pack-bought");
 
     // Back to the title.
     ASSERT_TRUE(Tap("Sidebar", 5));
     ASSERT_TRUE(WaitForWindow("Title"));
     RunFrames(10);
-    Screenshot("23-title-again");
+    Screenshot("24-title-again");
     EXPECT_FALSE(IsOpen("Sidebar"));
     Quit();
 }
