@@ -429,6 +429,37 @@ TEST_F(Profiles, OptionsActWhileChangedAndCancelPutsBackWhatWasInForce) {
     EXPECT_FALSE(Checked(gcWindow_Options::ID_FULLSCREEN));
 }
 
+TEST_F(Profiles, OptionsOnASmallDesktopAndWithoutAProfile) {
+    ASSERT_TRUE(ToTitle());
+    auto* options = dynamic_cast<gcWindow_Options*>(Window("Options"));
+    ASSERT_NE(options, nullptr);
+    // An 800 by 600 desktop always runs full screen: no box to switch it.
+    const int width = KES::g_DesktopWidth, height = KES::g_DesktopHeight;
+    KES::g_DesktopWidth = 800;
+    KES::g_DesktopHeight = 600;
+    OpenOptions();
+    KES::g_DesktopWidth = width;
+    KES::g_DesktopHeight = height;
+    EXPECT_FALSE(Widget("Options", gcWindow_Options::ID_FULLSCREEN)->visible);
+    EXPECT_FALSE(Widget("Options", gcWindow_Options::ID_FULLSCREEN_CAPTION)->visible);
+    ASSERT_TRUE(Press("Options", gcWindow_Options::ID_CANCEL));
+    ASSERT_TRUE(Goes("Options"));
+
+    // Without a current profile the controls change nothing.
+    Manager().RemovePlayer(L"player");
+    options->OnShow();
+    EXPECT_EQ(options->player, nullptr);
+    const float sounds = GroupVolume("sounds");
+    const float defaultSound = Game()->DefaultPlayer().soundVolume;
+    auto* slider = dynamic_cast<KES::KC_GUI_SIMPLE_SLIDER*>(Widget("Options", gcWindow_Options::ID_SOUND));
+    ASSERT_NE(slider, nullptr);
+    slider->SetValue(0.05f);
+    options->ApplyControl(gcWindow_Options::SOUND);
+    options->Cancel();
+    EXPECT_FLOAT_EQ(GroupVolume("sounds"), sounds);
+    EXPECT_FLOAT_EQ(Game()->DefaultPlayer().soundVolume, defaultSound);
+}
+
 TEST_F(Profiles, OkKeepsTheOptionsAndFullScreenComesBackAfterARestart) {
     ASSERT_TRUE(ToTitle());
     EXPECT_FALSE(KES::g_Window->fullscreen);
