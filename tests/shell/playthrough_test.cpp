@@ -123,7 +123,7 @@ protected:
 TEST_P(Playthrough, TitleToBoardAndBack) {
     SetLanguage(GetParam());
     ASSERT_TRUE(StartToTitle());
-    RunFrames(10);
+    ASSERT_TRUE(WaitForWindow("Title_Top"));
     Screenshot("10-title");
 
     // This edition makes a default profile at the first start; without any, Play asks for the
@@ -239,7 +239,8 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     // Back to the title.
     ASSERT_TRUE(Tap("Sidebar", 5));
     ASSERT_TRUE(WaitForWindow("Title"));
-    RunFrames(10);
+    ASSERT_TRUE(WaitForWindow("Title_Top"));
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
     Screenshot("24-title-again");
     EXPECT_FALSE(IsOpen("Sidebar"));
     Quit();
