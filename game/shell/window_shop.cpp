@@ -154,8 +154,8 @@ gcWindow_Shop::gcWindow_Shop() {
     if (gcGameData* data = gcData()) data->dispatcher.AddListener(this);
 }
 
+// The listener base leaves the dispatcher, which may already be gone when the windows go.
 gcWindow_Shop::~gcWindow_Shop() {
-    if (gcGameData* data = gcData()) data->dispatcher.RemoveListener(this);
     children.Remove(&pages);
 }
 

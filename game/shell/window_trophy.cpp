@@ -57,9 +57,8 @@ gcPagesItem_Trophy::gcPagesItem_Trophy(const pugi::xml_node& node, int index, co
     if (m_dispatcher != nullptr) m_dispatcher->AddListener(this);
 }
 
-gcPagesItem_Trophy::~gcPagesItem_Trophy() {
-    if (m_dispatcher != nullptr) m_dispatcher->RemoveListener(this);
-}
+// The listener base leaves every dispatcher it is on, also one that went before the rows.
+gcPagesItem_Trophy::~gcPagesItem_Trophy() = default;
 
 KES::G_TROPHY* gcPagesItem_Trophy::Trophy() const {
     if (m_trophies == nullptr) return nullptr;
