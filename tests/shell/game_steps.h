@@ -83,7 +83,9 @@ protected:
         ASSERT_TRUE(StartToTitle());
         ASSERT_TRUE(Tap("Title", 1));
         ASSERT_TRUE(RunUntil([this] { return IsShown("Players_EditBox") || IsShown("Packs"); }, 600));
-        if (IsShown("Players_EditBox")) ASSERT_TRUE(Tap("Players_EditBox", 3));
+        if (IsShown("Players_EditBox")) {
+            ASSERT_TRUE(Tap("Players_EditBox", 3));
+        }
         ASSERT_TRUE(WaitForWindow("Packs"));
         ASSERT_NE(Player(), nullptr);
     }

@@ -32,7 +32,9 @@ protected:
     // Past the tutorial question ("just play") and the start card, into the first level.
     void ToFirstLevel() {
         ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
-        if (IsShown("GP_Tutorial_Question")) ASSERT_TRUE(Tap("GP_Tutorial_Question", 5));
+        if (IsShown("GP_Tutorial_Question")) {
+            ASSERT_TRUE(Tap("GP_Tutorial_Question", 5));
+        }
         ASSERT_TRUE(WaitForWindow("GP_Start"));
         ASSERT_TRUE(Tap("GP_Start", 1));
         ASSERT_TRUE(WaitForWindowGone("GP_Start"));
