@@ -133,7 +133,8 @@ void gcTutorialManager::ShowStep(const std::string& level, unsigned index) {
     } else {
         HideCurrent(true);
         auto* step = dynamic_cast<gcWindow_TutorialStep*>(window);
-        if (step != nullptr && step->settings.Has("is_in_stack") && step->settings.GetConst("is_in_stack").GetInt() != 0)
+        if (step != nullptr && step->settings.Has("is_in_stack") &&
+            step->settings.GetConst("is_in_stack").GetInt() != 0)
             m_windows->QueueWindow(name);
         else
             m_windows->ShowWindow(name, false);
@@ -306,9 +307,9 @@ void gcWindow_TutorialStep::OnWrongMove() {
 void gcWindow_TutorialStep::OnBlinkHalf(void* self) {
     auto* step = static_cast<gcWindow_TutorialStep*>(self);
     if (step->errorImage == nullptr) return;
-    step->showBots.objects.push_back(new KCBot_LerpTick<KES::KS_COLORf>(
-        step->errorColorEnd, step->errorColorStart, 0.0f, step->errorImage, &gcWindow_TutorialStep::SetErrorColor,
-        step->errorTime));
+    step->showBots.objects.push_back(
+        new KCBot_LerpTick<KES::KS_COLORf>(step->errorColorEnd, step->errorColorStart, 0.0f, step->errorImage,
+                                           &gcWindow_TutorialStep::SetErrorColor, step->errorTime));
 }
 
 void gcWindow_TutorialStep::SetErrorColor(void* image, const KES::KS_COLORf* color) {
@@ -355,8 +356,9 @@ void gcWindow_TutorialStep::OnOpenAllRight(void* self, const std::vector<gcEleme
     // An empty cell list in the file is a slip of the content, not a step that any move ends.
     if (!step->hasElements || step->elements.empty() || cells == nullptr) return;
     for (const gcElement* cell : *cells) {
-        const auto found = std::find_if(step->remainingElements.begin(), step->remainingElements.end(),
-                                        [cell](const KES::KS_POINT& p) { return p.x == cell->column && p.y == cell->row; });
+        const auto found =
+            std::find_if(step->remainingElements.begin(), step->remainingElements.end(),
+                         [cell](const KES::KS_POINT& p) { return p.x == cell->column && p.y == cell->row; });
         if (found != step->remainingElements.end()) step->remainingElements.erase(found);
     }
     if (step->remainingElements.empty()) step->Advance();

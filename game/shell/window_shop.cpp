@@ -49,7 +49,8 @@ gcPagesItem_Shop::gcPagesItem_Shop(const pugi::xml_node& node, int index, const 
     type = node.attribute("type").value();
     gameplayOnly = KES::ParseXmlBool(node.attribute("gameplayonly").value());
     if (gui != nullptr) {
-        if (auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(RowWidget(*this, 3))) defaultAnnotation = label->text;
+        if (auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(RowWidget(*this, 3)))
+            defaultAnnotation = label->text;
         if (auto* picture = dynamic_cast<KES::KC_GUI_IMAGE*>(RowWidget(*this, 5)))
             defaultImage = picture->animation->textureName;
     }
@@ -99,7 +100,8 @@ bool gcPagesItem_Shop::CanUseNow() const {
     const gcGameplay* level = RunningLevel();
     if (gameplayOnly && level == nullptr) return false;
     if (type == "refill_hint")
-        return level != nullptr && level->result.hintsAvailable == 0 && player->GetItemCount("hint_start") >= 1;
+        return level != nullptr && level->result.hintsAvailable == 0 &&
+               player->GetItemCount("hint_start") >= 1;
     if (type == "life_refill") return player->health.count < player->health.GetMaximum();
     // A second chance clears the errors of a level that is still being played.
     if (type == "secondchance") return level != nullptr && level->result.errorsMade > 0;
@@ -282,9 +284,11 @@ void gcWindow_Offerwall::OnShowBegin() {
 
 void gcWindow_Offerwall::OnClick(int id) {
     if (id == 2) {
-        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(AD_SPONSORPAY)) wrapper->ShowOfferwall();
+        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(AD_SPONSORPAY))
+            wrapper->ShowOfferwall();
     } else if (id == 3 && !providers.empty()) {
-        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(providers.back())) wrapper->ShowOffer("");
+        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(providers.back()))
+            wrapper->ShowOffer("");
         providers.pop_back();
     }
     HideIfOpen();

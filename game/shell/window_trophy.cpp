@@ -43,8 +43,9 @@ void SendCommand(const std::string& command) {
 
 // --- Row ---
 
-gcPagesItem_Trophy::gcPagesItem_Trophy(const pugi::xml_node& node, int index, const KES::KC_LOCALIZATION* table,
-                                       KCTrophyManager* trophies, KES::gDispatcher* dispatcher)
+gcPagesItem_Trophy::gcPagesItem_Trophy(const pugi::xml_node& node, int index,
+                                       const KES::KC_LOCALIZATION* table, KCTrophyManager* trophies,
+                                       KES::gDispatcher* dispatcher)
     : KCPagesItem(node, index, table), m_table(table), m_trophies(trophies), m_dispatcher(dispatcher) {
     gcGameData* data = gcData();
     if (m_trophies == nullptr && data != nullptr) m_trophies = &data->trophies;

@@ -249,7 +249,8 @@ TEST_P(ShopTrophies, LevelTrophiesShowOneAfterAnotherAndFillTheRoom) {
 
     // The second card follows the first; the finish card comes after both.
     ASSERT_TRUE(Tap("Trophy_Get", 1));
-    ASSERT_TRUE(RunUntil([&] { return IsShown("Trophy_Get") && card->titleText == Data()->strings.GetWide(saver->name); }));
+    ASSERT_TRUE(RunUntil(
+        [&] { return IsShown("Trophy_Get") && card->titleText == Data()->strings.GetWide(saver->name); }));
     EXPECT_FALSE(IsOpen("GP_Finish"));
     EXPECT_EQ(LabelText("Trophy_Get", 3), L"+" + std::to_wstring(saver->bonus));
     ASSERT_TRUE(Tap("Trophy_Get", 1));
@@ -288,7 +289,8 @@ TEST_P(ShopTrophies, LevelTrophiesShowOneAfterAnotherAndFillTheRoom) {
     // An unlock while the room is open turns its row to colour at once, and only that row.
     gcPagesItem_Trophy* hintsRow = nullptr;
     for (KCPagesItem* item : room->pages.items)
-        if (auto* row = dynamic_cast<gcPagesItem_Trophy*>(item); row->Trophy()->name == "achievements_txt_hints01_name")
+        if (auto* row = dynamic_cast<gcPagesItem_Trophy*>(item);
+            row->Trophy()->name == "achievements_txt_hints01_name")
             hintsRow = row;
     ASSERT_NE(hintsRow, nullptr);
     KES::G_TROPHY::VALUE uses;
@@ -338,10 +340,13 @@ TEST_F(TrophyCards, ThreeAwardsShowFirstThenNewestFirst) {
         ASSERT_TRUE(WaitForWindow("Trophy_Get"));
         shown.push_back(card->titleText);
         ASSERT_TRUE(Tap("Trophy_Get", 1));
-        ASSERT_TRUE(RunUntil([&] { return !IsOpen("Trophy_Get") || (IsShown("Trophy_Get") && card->titleText != shown.back()); }));
+        ASSERT_TRUE(RunUntil([&] {
+            return !IsOpen("Trophy_Get") || (IsShown("Trophy_Get") && card->titleText != shown.back());
+        }));
     }
     ASSERT_TRUE(WaitForWindowGone("Trophy_Get"));
-    const std::vector<std::wstring> expected = {Data()->strings.GetWide(names[0]), Data()->strings.GetWide(names[2]),
+    const std::vector<std::wstring> expected = {Data()->strings.GetWide(names[0]),
+                                                Data()->strings.GetWide(names[2]),
                                                 Data()->strings.GetWide(names[1])};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(Game()->Gameplay().running);

@@ -26,12 +26,12 @@ TEST(TutorialStepNames, EachEditionTakesItsOwnFilesAndTheSharedOnes) {
         std::string id;
         bool selected;
     } cases[] = {
-        {folder + "step1.xml", true},           // no underscore: every edition
-        {folder + "step2_pc.xml", true},        // this edition's postfix
-        {folder + "step2_mac.xml", false},      // another edition's
-        {folder + "step3_pc", true},            // no point: compared to the end
-        {folder + "step3_pcx", false},          //   ... so a longer tail differs
-        {folder + "step4.v2_pc.xml", false},    // a point before the underscore: "_pc.xml" is compared
+        {folder + "step1.xml", true},         // no underscore: every edition
+        {folder + "step2_pc.xml", true},      // this edition's postfix
+        {folder + "step2_mac.xml", false},    // another edition's
+        {folder + "step3_pc", true},          // no point: compared to the end
+        {folder + "step3_pcx", false},        //   ... so a longer tail differs
+        {folder + "step4.v2_pc.xml", false},  // a point before the underscore: "_pc.xml" is compared
         {"tutorial_1/tutorial/lvl01 step1.xml", false},  // an underscore in the folder filters the file
     };
     std::vector<std::string> ids;
@@ -126,7 +126,7 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
     EXPECT_FALSE(Opened(2, 0));  // taken back
     EXPECT_TRUE(IsShown("Tutorial_lvl01_04"));
     EXPECT_TRUE(Opened(0, 1));  // the earlier moves stay
-    ClickCell(cells, 0, 0);  // one of the six: the step waits for the others
+    ClickCell(cells, 0, 0);     // one of the six: the step waits for the others
     RunFrames(5);
     EXPECT_TRUE(IsShown("Tutorial_lvl01_04"));
     ClickCell(cells, 4, 0);
@@ -178,7 +178,8 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
     ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl05_02", "80-tutorial-5-2"));
     RunFrames(60);  // the hint lands; its cell is no wrong move of this step
     int opened = 0;
-    for (const auto& [column, row] : shell_test::CurrentLevelCells(*Data()).picture) opened += Opened(column, row);
+    for (const auto& [column, row] : shell_test::CurrentLevelCells(*Data()).picture)
+        opened += Opened(column, row);
     EXPECT_EQ(opened, 1);
     Click(100, 640);
     ASSERT_TRUE(WaitForWindow("Shop"));
@@ -221,7 +222,8 @@ protected:
 // messages go when the step hides, whatever their delay.
 TEST_F(TutorialStepWindow, DelayedMessagesWaitOutThePause) {
     ASSERT_NO_FATAL_FAILURE(ToPacks());
-    gcWindow_TutorialStep* step = AddStep(R"(<window _type="TWindow_TutorialStep" _name="TestStep" _typeOpen="SH_MOMENTAL" _typeClose="SH_MOMENTAL">
+    gcWindow_TutorialStep* step = AddStep(
+        R"(<window _type="TWindow_TutorialStep" _name="TestStep" _typeOpen="SH_MOMENTAL" _typeClose="SH_MOMENTAL">
         <messages_start><message value="windows::open::Offerwall" delay="2.0"/></messages_start>
         <messages_end><message value="windows::close::Offerwall" delay="5"/></messages_end>
         <finish><action value="use_hint"/><action value="buy::life"/></finish>

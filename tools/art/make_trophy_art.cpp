@@ -63,7 +63,8 @@ Emblem Coins(int count) {
         const std::uint32_t fill = c.emblem == kInk ? kGold : c.emblem;
         const float size = r * (count == 1 ? 0.7f : 0.5f);
         for (int i = 0; i < count; ++i) {
-            const float y = cy + (static_cast<float>(count - 1) / 2.0f - static_cast<float>(i)) * size * 0.55f;
+            const float y =
+                cy + (static_cast<float>(count - 1) / 2.0f - static_cast<float>(i)) * size * 0.55f;
             const Field coin = Ellipse(cx, y, size, size * 0.55f);
             image.Fill(coin, fill);
             image.Border(coin, 1.5f, Shade(fill, 0.4f));
@@ -72,7 +73,8 @@ Emblem Coins(int count) {
 }
 
 void DrawBulb(Image& image, float cx, float cy, float r, std::uint32_t glass, std::uint32_t base) {
-    const Field bulb = Union(Circle(cx, cy - r * 0.18f, r * 0.55f), RoundRect(cx, cy + r * 0.3f, r * 0.28f, r * 0.25f, 2.0f));
+    const Field bulb = Union(Circle(cx, cy - r * 0.18f, r * 0.55f),
+                             RoundRect(cx, cy + r * 0.3f, r * 0.28f, r * 0.25f, 2.0f));
     image.Fill(bulb, glass);
     image.Border(bulb, 1.5f, Shade(glass, 0.4f));
     image.Fill(RoundRect(cx, cy + r * 0.66f, r * 0.26f, r * 0.14f, 2.0f), base);
@@ -80,15 +82,21 @@ void DrawBulb(Image& image, float cx, float cy, float r, std::uint32_t glass, st
 
 Emblem Bulb(bool crossed) {
     return [crossed](Image& image, float cx, float cy, float r, const CupColours& c) {
-        DrawBulb(image, cx, cy, r, c.emblem == kInk ? 0xFFFFE27A : c.emblem, c.emblem == kInk ? kInk : Shade(c.emblem, 0.3f));
-        if (crossed) image.Fill(Stroke(cx - r * 0.7f, cy + r * 0.7f, cx + r * 0.7f, cy - r * 0.7f, 3.5f), c.emblemAccent);
+        DrawBulb(image, cx, cy, r, c.emblem == kInk ? 0xFFFFE27A : c.emblem,
+                 c.emblem == kInk ? kInk : Shade(c.emblem, 0.3f));
+        if (crossed)
+            image.Fill(Stroke(cx - r * 0.7f, cy + r * 0.7f, cx + r * 0.7f, cy - r * 0.7f, 3.5f),
+                       c.emblemAccent);
     };
 }
 
 Emblem Check() {
     return [](Image& image, float cx, float cy, float r, const CupColours& c) {
         const std::uint32_t fill = c.emblem == kInk ? kSuccess : c.emblem;
-        image.Fill(Polyline({{cx - r * 0.6f, cy}, {cx - r * 0.15f, cy + r * 0.45f}, {cx + r * 0.65f, cy - r * 0.5f}}, 5.0f), fill);
+        image.Fill(
+            Polyline({{cx - r * 0.6f, cy}, {cx - r * 0.15f, cy + r * 0.45f}, {cx + r * 0.65f, cy - r * 0.5f}},
+                     5.0f),
+            fill);
     };
 }
 
@@ -118,8 +126,10 @@ Emblem Book() {
         image.Fill(RoundRect(cx + r * 0.3f, cy - r * 0.04f, r * 0.24f, r * 0.42f, 1.0f), kWhite);
         for (int i = 0; i < 3; ++i) {
             const float y = cy - r * 0.25f + static_cast<float>(i) * r * 0.2f;
-            image.Fill(Stroke(cx - r * 0.48f, y, cx - r * 0.14f, y, 1.2f), c.emblem == kInk ? kCrossGrey : Shade(cover, 0.2f));
-            image.Fill(Stroke(cx + r * 0.14f, y, cx + r * 0.48f, y, 1.2f), c.emblem == kInk ? kCrossGrey : Shade(cover, 0.2f));
+            image.Fill(Stroke(cx - r * 0.48f, y, cx - r * 0.14f, y, 1.2f),
+                       c.emblem == kInk ? kCrossGrey : Shade(cover, 0.2f));
+            image.Fill(Stroke(cx + r * 0.14f, y, cx + r * 0.48f, y, 1.2f),
+                       c.emblem == kInk ? kCrossGrey : Shade(cover, 0.2f));
         }
     };
 }
@@ -127,8 +137,12 @@ Emblem Book() {
 Emblem Crown() {
     return [](Image& image, float cx, float cy, float r, const CupColours& c) {
         const std::uint32_t fill = c.emblem == kInk ? kGold : c.emblem;
-        const Field crown = Polygon({{cx - r * 0.7f, cy + r * 0.45f}, {cx - r * 0.75f, cy - r * 0.4f}, {cx - r * 0.35f, cy},
-                                     {cx, cy - r * 0.6f}, {cx + r * 0.35f, cy}, {cx + r * 0.75f, cy - r * 0.4f},
+        const Field crown = Polygon({{cx - r * 0.7f, cy + r * 0.45f},
+                                     {cx - r * 0.75f, cy - r * 0.4f},
+                                     {cx - r * 0.35f, cy},
+                                     {cx, cy - r * 0.6f},
+                                     {cx + r * 0.35f, cy},
+                                     {cx + r * 0.75f, cy - r * 0.4f},
                                      {cx + r * 0.7f, cy + r * 0.45f}});
         image.Fill(crown, fill);
         image.Border(crown, 1.5f, Shade(fill, 0.4f));
@@ -250,13 +264,13 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(tutorial);
 
     const std::vector<Trophy> list = {
-        {"training01", Book()},        {"pack01", Digit("1")},      {"pack02", Digit("2")},
-        {"pack03", Digit("3")},        {"pack04", Digit("4")},      {"pack05", Digit("5")},
-        {"pack06", Digit("6")},        {"pack07", Digit("7")},      {"pack08", Digit("8")},
-        {"hints01", Bulb(false)},      {"hints01_no", Bulb(true)},  {"noerrors01", Check()},
-        {"intime01", Clock()},         {"stars01", Stars(1)},       {"stars02", Stars(2)},
-        {"stars03", Stars(3)},         {"currency01", Coins(1)},    {"currency02", Coins(2)},
-        {"currency03", Coins(3)},      {"lives01_buy", HeartEmblem()}, {"alltrophies", Crown()},
+        {"training01", Book()},   {"pack01", Digit("1")},         {"pack02", Digit("2")},
+        {"pack03", Digit("3")},   {"pack04", Digit("4")},         {"pack05", Digit("5")},
+        {"pack06", Digit("6")},   {"pack07", Digit("7")},         {"pack08", Digit("8")},
+        {"hints01", Bulb(false)}, {"hints01_no", Bulb(true)},     {"noerrors01", Check()},
+        {"intime01", Clock()},    {"stars01", Stars(1)},          {"stars02", Stars(2)},
+        {"stars03", Stars(3)},    {"currency01", Coins(1)},       {"currency02", Coins(2)},
+        {"currency03", Coins(3)}, {"lives01_buy", HeartEmblem()}, {"alltrophies", Crown()},
     };
     bool ok = true;
     for (const Trophy& trophy : list) {
@@ -267,41 +281,46 @@ int main(int argc, char** argv) {
     ok &= Write(DrawRowCard(620, 84), shop, "row.png");
     ok &= Write(DrawErrorFrame(780, 170), tutorial, "error.png");
 
-    ok &= Write(DrawShopItem(kAccent, [](Image& i) {
-                    DrawBulb(i, 33, 36, 30, 0xFFFFE27A, kInk);
-                    Plus(i, 52, 20, 10, kWhite);
-                }),
+    ok &= Write(DrawShopItem(kAccent,
+                             [](Image& i) {
+                                 DrawBulb(i, 33, 36, 30, 0xFFFFE27A, kInk);
+                                 Plus(i, 52, 20, 10, kWhite);
+                             }),
                 shop, "refill_hint.png");
-    ok &= Write(DrawShopItem(kError, [](Image& i) {
-                    for (int k = 0; k < 3; ++k) {
-                        const float x = 18.0f + static_cast<float>(k) * 18.0f;
-                        i.Fill(RoundRect(x, 38, 7, 7, 2), kWhite);
-                        i.Fill(Stroke(x - 4, 34, x + 4, 42, 2.2f), kError);
-                        i.Fill(Stroke(x - 4, 42, x + 4, 34, 2.2f), kError);
-                    }
-                    Plus(i, 52, 18, 10, kWhite);
-                }),
+    ok &= Write(DrawShopItem(kError,
+                             [](Image& i) {
+                                 for (int k = 0; k < 3; ++k) {
+                                     const float x = 18.0f + static_cast<float>(k) * 18.0f;
+                                     i.Fill(RoundRect(x, 38, 7, 7, 2), kWhite);
+                                     i.Fill(Stroke(x - 4, 34, x + 4, 42, 2.2f), kError);
+                                     i.Fill(Stroke(x - 4, 42, x + 4, 34, 2.2f), kError);
+                                 }
+                                 Plus(i, 52, 18, 10, kWhite);
+                             }),
                 shop, "error.png");
-    ok &= Write(DrawShopItem(0xFF8A6FD1, [](Image& i) {
-                    const Field heart = Heart(34, 38, 38);
-                    i.Fill(heart, kHeart);
-                    i.Border(heart, 1.5f, Shade(kHeart, 0.35f));
-                    Plus(i, 52, 18, 10, kWhite);
-                }),
+    ok &= Write(DrawShopItem(0xFF8A6FD1,
+                             [](Image& i) {
+                                 const Field heart = Heart(34, 38, 38);
+                                 i.Fill(heart, kHeart);
+                                 i.Border(heart, 1.5f, Shade(kHeart, 0.35f));
+                                 Plus(i, 52, 18, 10, kWhite);
+                             }),
                 shop, "life.png");
-    ok &= Write(DrawShopItem(kSuccess, [](Image& i) {
-                    CircularArrow(i, 36, 36, 21, kWhite);
-                    const Field heart = Heart(36, 37, 24);
-                    i.Fill(heart, kHeart);
-                }),
+    ok &= Write(DrawShopItem(kSuccess,
+                             [](Image& i) {
+                                 CircularArrow(i, 36, 36, 21, kWhite);
+                                 const Field heart = Heart(36, 37, 24);
+                                 i.Fill(heart, kHeart);
+                             }),
                 shop, "life_refill.png");
-    ok &= Write(DrawShopItem(kGold, [](Image& i) {
-                    CircularArrow(i, 36, 36, 20, kWhite);
-                    TextStyle style;
-                    style.pixels = 22;
-                    style.colour = kInk;
-                    DrawText(i, BoldFont(), "2", 36, 36, style);
-                }),
+    ok &= Write(DrawShopItem(kGold,
+                             [](Image& i) {
+                                 CircularArrow(i, 36, 36, 20, kWhite);
+                                 TextStyle style;
+                                 style.pixels = 22;
+                                 style.colour = kInk;
+                                 DrawText(i, BoldFont(), "2", 36, 36, style);
+                             }),
                 shop, "secondchance.png");
     return ok ? 0 : 1;
 }
