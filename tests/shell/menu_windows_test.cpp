@@ -333,4 +333,26 @@ TEST_F(MenuWindows, NextAfterTheLastLevelGoesToThePackOrTutorialList) {
     }
 }
 
+TEST_F(MenuWindows, PauseMenuOverALevelThatHasEndedLeavesAtOnce) {
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(Game()->StartLevel("pack01.lvl02"));
+    ASSERT_TRUE(WaitForWindow("GP_Start"));
+    Window("GP_Start")->Hide(true);
+    RunFrames(2);
+    // A focus loss while the win sequence runs: the menu must not pause, restart or leave it.
+    gcGameplay& level = Game()->Gameplay();
+    level.finished = true;
+    Windows()->ShowWindow("GP_Menu", true);
+    EXPECT_TRUE(WaitForWindowGone("GP_Menu", 30));
+    EXPECT_FALSE(level.paused);
+
+    // Over a running level it stays and pauses it.
+    level.finished = false;
+    Windows()->ShowWindow("GP_Menu", true);
+    EXPECT_TRUE(WaitForWindow("GP_Menu"));
+    RunFrames(5);
+    EXPECT_TRUE(IsOpen("GP_Menu"));
+    EXPECT_TRUE(level.paused);
+}
+
 }  // namespace
