@@ -33,9 +33,12 @@ echo "== thread sanitizer (the suites whose threads share data)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DKES_TSAN=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_C_FLAGS="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" >/dev/null
-cmake --build build-tsan -j "$jobs" --target core_tests repository_tests audio_tests
+cmake --build build-tsan -j "$jobs" --target core_tests repository_tests audio_tests shell_tests
 export TSAN_OPTIONS=halt_on_error=1
 build-tsan/tests/core_tests --gtest_filter='Threads.*:Loader.*'
 build-tsan/tests/repository_tests --gtest_filter='RepositoryThreads*'
 build-tsan/tests/audio_tests
+# The game's start-up: the loading worker beside the loading screen, and closing while it loads.
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tools/tsan_gl.supp" \
+  build-tsan/tests/shell_tests --gtest_filter='Startup.*:LoaderScreen.*'
 echo "== all tests passed"

@@ -13,7 +13,6 @@
 #include "engine/gui/gui_builder.h"
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
-#include "engine/platform/main_thread.h"
 #include "engine/platform/repository.h"
 #include "game/data/game_settings.h"
 
@@ -198,33 +197,33 @@ bool gcApplication::SaveUserConfig() const {
 }
 
 void gcApplication::ApplyFullscreen() {
-    // The mode and the bands are the main thread's, which draws them every frame; a profile read by
-    // the loading worker asks for them from there.
-    if (!KES::IsMainThread()) {
-        KES::RunOnMainThread(this, [this] { ApplyFullscreen(); });
-        return;
-    }
+    // Nothing is written when nothing changes: the loading worker applies a profile's options while
+    // the main thread draws the bands from these values. The window and renderer take their part of
+    // a change on the main thread.
     KES::KS_APP_DESC* app = KES::g_App;
     const int desktopWidth = app ? app->desktopWidth : 0;
     const int desktopHeight = app ? app->desktopHeight : 0;
     // An unknown desktop (no display measured) is not a small one.
     const bool known = desktopWidth > 0 && desktopHeight > 0;
-    if (known && (desktopWidth < kLogicalWidth || desktopHeight < kLogicalHeight))
+    if (known && (desktopWidth < kLogicalWidth || desktopHeight < kLogicalHeight) && !IsTrue(m_config, "fullscreen"))
         m_config.SetBool("fullscreen", true);
 
     KES::SetScreenMode(IsTrue(m_config, "fullscreen"));
     if (app) {
-        KES::g_ScreenWidth = app->windowWidth;
-        KES::g_ScreenHeight = app->windowHeight;
+        if (KES::g_ScreenWidth != app->windowWidth) KES::g_ScreenWidth = app->windowWidth;
+        if (KES::g_ScreenHeight != app->windowHeight) KES::g_ScreenHeight = app->windowHeight;
     }
 
-    m_sideBars = false;
-    m_topBottomBars = false;
-    if (!known) return;
-    if (static_cast<float>(desktopHeight) / kLogicalHeight > static_cast<float>(desktopWidth) / kLogicalWidth)
-        m_topBottomBars = true;
-    else
-        m_sideBars = true;
+    bool sideBars = false;
+    bool topBottomBars = false;
+    if (known) {
+        if (static_cast<float>(desktopHeight) / kLogicalHeight > static_cast<float>(desktopWidth) / kLogicalWidth)
+            topBottomBars = true;
+        else
+            sideBars = true;
+    }
+    if (m_sideBars != sideBars) m_sideBars = sideBars;
+    if (m_topBottomBars != topBottomBars) m_topBottomBars = topBottomBars;
 }
 
 int gcApplication::Platform() const {
