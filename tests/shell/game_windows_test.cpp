@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/gui/confirm_window.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
+#include "game/data/pack.h"
 #include "game/shell/game.h"
 #include "shell_fixture.h"
 
@@ -91,6 +93,28 @@ TEST_P(GameWindows, TheResetFeedbackCardClosesThroughItsCaller) {
     Window("GP_FeedBack_Reset")->onClickClosure(1);
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(WaitForWindowGone("GP_FeedBack_Reset"));
+}
+
+TEST_P(GameWindows, ALevelOfEveryPackShowsItsPacksBackground) {
+    KCPackStore& packs = Data()->packs;
+    packs.GetPacks(KEPack::TUTORIAL).front().LevelAt(0).GetPropertyMutable("stars").SetInt(1);
+    bool first = true;
+    for (const KCPack& pack : packs.GetPacks(KEPack::ORDINARY)) {
+        ASSERT_TRUE(Game()->StartLevel(pack.LevelAt(0).properties.GetConst("name").GetString())) << pack.Name();
+        // Only the level is on the screen.
+        Windows()->queue.clear();
+        std::vector<std::string> open;
+        for (const KCWindow* window : Windows()->openWindows) open.push_back(window->_name);
+        for (const std::string& name : open) Windows()->HideWindow(name, true);
+        ASSERT_TRUE(RunUntil([this] { return Windows()->openWindows.empty(); }, 120));
+        if (first) Screenshot("94-level");
+        first = false;
+        // A corner far from the board and its controls: the pack's light desk, not the clear colour.
+        const shell_test::Image frame = CaptureFrame();
+        ASSERT_FALSE(frame.Empty());
+        const shell_test::Pixel corner = frame.At(frame.width - 40, 40);
+        EXPECT_GT(corner.r + corner.g + corner.b, 3 * 150) << pack.Name();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameWindows, ::testing::Values("en", "ru"));
