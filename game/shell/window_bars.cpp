@@ -54,9 +54,8 @@ gcWindow_BarMoney::gcWindow_BarMoney() {
     if (gcGameData* data = gcData()) data->dispatcher.AddListener(this);
 }
 
-gcWindow_BarMoney::~gcWindow_BarMoney() {
-    if (gcGameData* data = gcData()) data->dispatcher.RemoveListener(this);
-}
+// The listener base leaves every dispatcher it is on, also one that went first.
+gcWindow_BarMoney::~gcWindow_BarMoney() = default;
 
 KCWindow* gcWindow_BarMoney::Create() { return new gcWindow_BarMoney(); }
 
