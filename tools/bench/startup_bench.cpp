@@ -7,15 +7,11 @@
 // game, notes the two moments on the monotonic clock and closes the window. The first run warms the
 // caches and is not counted. The user folder is a fresh temporary one for every run.
 #include <epoxy/gl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -29,18 +25,13 @@
 #include "engine/core/thread.h"
 #include "engine/platform/engine.h"
 #include "game/shell/app_entry.h"
-
-extern char** environ;
+#include "bench_child.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+using kes_bench::NowMs;
 
 // --- the child: the game with two stopwatches ---
 
@@ -111,45 +102,8 @@ struct Run {
 };
 
 bool RunOnce(const std::string& self, const std::string& folder, Run& run) {
-    const fs::path home = fs::temp_directory_path() / ("kes_startup_bench_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
-    }
-    variables.push_back("XDG_DATA_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string program = self;
-    std::string flag = "--child";
-    char* argv[] = {program.data(), flag.data(), nullptr};
-    pid_t child = 0;
-    const double start = NowMs();
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (error != 0) {
-        close(pipeFds[0]);
-        return false;
-    }
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    fs::remove_all(home);
-
+    double start = 0.0;
+    const std::string output = kes_bench::RunChild(self, folder, "--child", &start);
     double t[5] = {};
     if (std::sscanf(output.c_str(), "%lf %lf %lf %lf %lf", &t[0], &t[1], &t[2], &t[3], &t[4]) != 5 || t[0] == 0.0 ||
         t[1] == 0.0)
