@@ -149,7 +149,8 @@ void gcWindow_Players::NewPlayer() {
     const KCPlayerManager* players = Players();
     const bool taken = players && players->FindPlayer(name) != nullptr;
     edit->SetOkEnabled(!taken);
-    edit->SetCancelEnabled(taken);
+    // Only the very first profile must be made; beside others a new one can be given up at once.
+    edit->SetCancelEnabled(taken || (players && !players->GetPlayers().empty()));
 }
 
 void gcWindow_Players::AskDelete() {

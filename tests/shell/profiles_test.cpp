@@ -261,7 +261,7 @@ TEST_F(Profiles, NameBoxOffersTheDefaultRefusesTakenNamesAndStopsAtTwentyCharact
     // "Player" is free beside the default profile "player": names differ by case.
     EXPECT_EQ(edit->GetText(), L"Player");
     EXPECT_EQ(edit->okButton->state, KES::KC_GUI_BUTTON5::NORMAL);
-    EXPECT_EQ(edit->cancelButton->state, KES::KC_GUI_BUTTON5::DISABLED);
+    EXPECT_EQ(edit->cancelButton->state, KES::KC_GUI_BUTTON5::NORMAL);  // other profiles exist
 
     TypeName("player");
     EXPECT_EQ(edit->okButton->state, KES::KC_GUI_BUTTON5::DISABLED);
@@ -360,6 +360,25 @@ TEST_F(Profiles, DeletingTheCurrentProfileLeavesNoneAndRefreshesTheTitle) {
     EXPECT_EQ(select->state, KES::KC_GUI_BUTTON5::DISABLED);
     gcWindow_Players* players = dynamic_cast<gcWindow_Players*>(Window("Players"));
     ASSERT_NE(players, nullptr);
+    // With no profile left, New offers the default name and Cancel is greyed out until a click.
+    ASSERT_TRUE(Press("Players", gcWindow_Players::ID_NEW));
+    ASSERT_TRUE(Shows("Players_EditBox"));
+    EXPECT_EQ(EditBox()->GetText(), L"Player");
+    EXPECT_EQ(EditBox()->okButton->state, KES::KC_GUI_BUTTON5::NORMAL);
+    EXPECT_EQ(EditBox()->cancelButton->state, KES::KC_GUI_BUTTON5::DISABLED);
+    ASSERT_TRUE(Press("Players_EditBox", KCWindow_Editbox::ID_OK));
+    ASSERT_TRUE(Goes("Players_EditBox"));
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"Player"});
+    EXPECT_EQ(CurrentName(), L"Player");  // the first profile becomes current
+    ASSERT_NE(List()->GetSelectedText(), nullptr);
+    EXPECT_EQ(*List()->GetSelectedText(), L"Player");
+    ClickRow(L"Player");
+    ASSERT_TRUE(Press("Players", gcWindow_Players::ID_DELETE));
+    ASSERT_TRUE(Shows("Players_Confirm_Del"));
+    ASSERT_TRUE(Press("Players_Confirm_Del", KCWindow_Confirm::ID_YES));
+    ASSERT_TRUE(Goes("Players_Confirm_Del"));
+    ASSERT_TRUE(Names().empty());
+
     players->SelectPlayer();  // the greyed button takes no clicks; the operation alone only hides
     ASSERT_TRUE(Goes("Players"));
     EXPECT_TRUE(IsShown("Title"));
