@@ -17,8 +17,11 @@ struct HelpLink {
     const char* window;
 };
 constexpr HelpLink kLinks[] = {
-    {"gui_solving", "Help_Solving"}, {"gui_gameplay", "Help_Gameplay"}, {"gui_tips", "Help_TipsTricks"},
-    {"gui_close", "Options"},        {"gui_back", "Help"},
+    {"gui_solving", "Help_Solving"},
+    {"gui_gameplay", "Help_Gameplay"},
+    {"gui_tips", "Help_TipsTricks"},
+    {"gui_close", "Options"},
+    {"gui_back", "Help"},
 };
 
 }  // namespace
@@ -29,9 +32,13 @@ gcWindow_Help::gcWindow_Help() {
     pages.transform.parent = liveTransform;  // the pages move with the show and hide animations
 }
 
-gcWindow_Help::~gcWindow_Help() { children.Remove(&pages); }
+gcWindow_Help::~gcWindow_Help() {
+    children.Remove(&pages);
+}
 
-KCWindow* gcWindow_Help::Create() { return new gcWindow_Help(); }
+KCWindow* gcWindow_Help::Create() {
+    return new gcWindow_Help();
+}
 
 KCPagesItem* gcWindow_Help::CreateItem(const pugi::xml_node& node, int index) {
     gcGameData* data = gcApplication::Instance().GameData();
@@ -57,9 +64,13 @@ void gcWindow_Help::OnClick(int id) {
 
 // ---------------------------------------------------------------------------------------------
 
-KCWindow* gcWindow_HelpEx::Create() { return new gcWindow_HelpEx(); }
+KCWindow* gcWindow_HelpEx::Create() {
+    return new gcWindow_HelpEx();
+}
 
-void gcWindow_HelpEx::OnLoadSettings(pugi::xml_node node) { settings.LoadXml(node); }
+void gcWindow_HelpEx::OnLoadSettings(pugi::xml_node node) {
+    settings.LoadXml(node);
+}
 
 void gcWindow_HelpEx::OnClick(int id) {
     if (manager == nullptr) return;

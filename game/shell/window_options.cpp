@@ -26,7 +26,9 @@ void Post(int event) {
 gcWindow_Options::gcWindow_Options() = default;
 gcWindow_Options::~gcWindow_Options() = default;
 
-KCWindow* gcWindow_Options::Create() { return new gcWindow_Options(); }
+KCWindow* gcWindow_Options::Create() {
+    return new gcWindow_Options();
+}
 
 KES::KC_GUI_CHECKBOX5* gcWindow_Options::Box(int id) const {
     return dynamic_cast<KES::KC_GUI_CHECKBOX5*>(gui->root->FindById(id));
@@ -52,7 +54,9 @@ void gcWindow_Options::OnLoadGui(pugi::xml_node) {
     if (auto* box = Box(ID_CURSOR)) box->SetChecked(true, true);
 }
 
-void gcWindow_Options::OnShowBegin() { OnShow(); }
+void gcWindow_Options::OnShowBegin() {
+    OnShow();
+}
 
 void gcWindow_Options::OnShow() {
     gcGameData* data = gcApplication::Instance().GameData();
@@ -108,7 +112,8 @@ void gcWindow_Options::ApplyControl(int control) {
                 Post(EV_SOUNDS_VOLUME_CHANGED);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -146,11 +151,20 @@ void gcWindow_Options::OnClick(int id) {
                 if (KCWindow* credits = manager->ShowWindow("Credits", false))
                     credits->onClickClosure = Closure<void(int)>(manager, &gcWindow_Options::CloseCredits);
             break;
-        case ID_FULLSCREEN: ApplyControl(FULLSCREEN); break;
-        case ID_CURSOR: ApplyControl(CURSOR); break;
-        case ID_MUSIC: ApplyControl(MUSIC); break;
-        case ID_SOUND: ApplyControl(SOUND); break;
-        default: break;
+        case ID_FULLSCREEN:
+            ApplyControl(FULLSCREEN);
+            break;
+        case ID_CURSOR:
+            ApplyControl(CURSOR);
+            break;
+        case ID_MUSIC:
+            ApplyControl(MUSIC);
+            break;
+        case ID_SOUND:
+            ApplyControl(SOUND);
+            break;
+        default:
+            break;
     }
 }
 
@@ -164,7 +178,8 @@ void gcWindow_Options::Cancel() {
     KCPropertyMap& config = gcApplication::Instance().Config();
     const bool desktop = IsDesktop();
     const bool cursorChanged = desktop && edited->gameCursor != savedSettings->gameCursor;
-    const bool fullscreenChanged = desktop && (config.GetConst("fullscreen").GetInt() != 0) != savedFullscreen;
+    const bool fullscreenChanged =
+        desktop && (config.GetConst("fullscreen").GetInt() != 0) != savedFullscreen;
     const bool musicChanged = edited->musicVolume != savedSettings->musicVolume;
     const bool soundChanged = edited->soundVolume != savedSettings->soundVolume;
     if (desktop) {

@@ -29,7 +29,7 @@ public:
     };
     enum Control : int { FULLSCREEN = 0, CURSOR = 1, MUSIC = 2, SOUND = 3 };
 
-    gcPlayer* player = nullptr;              // the current player when the window started showing
+    gcPlayer* player = nullptr;               // the current player when the window started showing
     std::unique_ptr<gcPlayer> savedSettings;  // that player as it was then
     bool savedFullscreen = false;
 

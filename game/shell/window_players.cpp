@@ -21,7 +21,9 @@ KCPlayerManager* Players() {
     return data ? &data->players : nullptr;
 }
 
-gcGame* Game() { return gcApplication::Instance().Game(); }
+gcGame* Game() {
+    return gcApplication::Instance().Game();
+}
 
 void SetLook(KES::KC_GUI_BUTTON5* button, bool enabled) {
     if (button) button->SetState(enabled ? KES::KC_GUI_BUTTON5::NORMAL : KES::KC_GUI_BUTTON5::DISABLED);
@@ -48,7 +50,9 @@ void SavePlayers() {
 
 // ---------------------------------------------------------------------------------------------
 
-KCWindow* gcWindow_ConfirmEx::Create() { return new gcWindow_ConfirmEx(); }
+KCWindow* gcWindow_ConfirmEx::Create() {
+    return new gcWindow_ConfirmEx();
+}
 
 void gcWindow_ConfirmEx::OnLoadSettings(pugi::xml_node node) {
     fontName = node.attribute("font_extra_text").as_string();
@@ -71,7 +75,9 @@ void gcWindow_ConfirmEx::Draw() {
 
 // ---------------------------------------------------------------------------------------------
 
-KCWindow* gcWindow_Players::Create() { return new gcWindow_Players(); }
+KCWindow* gcWindow_Players::Create() {
+    return new gcWindow_Players();
+}
 
 void gcWindow_Players::OnLoadGui(pugi::xml_node) {
     list = dynamic_cast<KES::KC_GUI_LISTBOX*>(gui->root->FindById(ID_LIST));
@@ -93,10 +99,17 @@ void gcWindow_Players::OnHidden() {
 
 void gcWindow_Players::OnClick(int id) {
     switch (id) {
-        case ID_NEW: NewPlayer(); break;
-        case ID_DELETE: AskDelete(); break;
-        case ID_SELECT: SelectPlayer(); break;
-        default: break;
+        case ID_NEW:
+            NewPlayer();
+            break;
+        case ID_DELETE:
+            AskDelete();
+            break;
+        case ID_SELECT:
+            SelectPlayer();
+            break;
+        default:
+            break;
     }
 }
 
@@ -211,7 +224,9 @@ bool gcWindow_Players::IsNameFree(const std::wstring& name) {
     return players == nullptr || players->FindPlayer(name) == nullptr;
 }
 
-bool gcWindow_Players::ValidateName(void*, std::wstring text) { return IsNameFree(text); }
+bool gcWindow_Players::ValidateName(void*, std::wstring text) {
+    return IsNameFree(text);
+}
 
 void gcWindow_Players::OnNameAnswer(void* window, bool ok, std::wstring text) {
     if (ok) static_cast<gcWindow_Players*>(window)->AddPlayer(text);

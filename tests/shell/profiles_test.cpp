@@ -68,7 +68,8 @@ protected:
     // The pager's arrows are not tree widgets: they are found through the pager.
     bool PressArrow(const std::string& window, bool next) {
         auto* pager = dynamic_cast<KES::KCGUI_PageNumber*>(Widget(window, 20));
-        KES::KC_GUI_BUTTON5* arrow = pager ? (next ? pager->state->nextButton : pager->state->previousButton) : nullptr;
+        KES::KC_GUI_BUTTON5* arrow =
+            pager ? (next ? pager->state->nextButton : pager->state->previousButton) : nullptr;
         if (arrow == nullptr) return false;
         const KES::KS_VECTOR3 p = arrow->transform->GetWorld().position;
         PointAndClick(static_cast<int>(p.x), static_cast<int>(p.y));
@@ -198,8 +199,9 @@ protected:
     }
 };
 
-std::wstring W(const char* utf8) { return KES::ToWide(utf8); }
-
+std::wstring W(const char* utf8) {
+    return KES::ToWide(utf8);
+}
 
 TEST_F(Profiles, ProfilesKeepTheirOwnProgressAndSurviveARestart) {
     ASSERT_TRUE(ToTitle());
@@ -672,8 +674,9 @@ TEST_P(ProfileScreens, EveryWindow) {
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_HELP));
     ASSERT_TRUE(Shows("Help"));
     Screenshot("46-help");
-    const std::tuple<int, const char*, const char*> topics[] = {
-        {3, "Help_Solving", "help-solving"}, {4, "Help_Gameplay", "help-gameplay"}, {5, "Help_TipsTricks", "help-tips"}};
+    const std::tuple<int, const char*, const char*> topics[] = {{3, "Help_Solving", "help-solving"},
+                                                                {4, "Help_Gameplay", "help-gameplay"},
+                                                                {5, "Help_TipsTricks", "help-tips"}};
     int number = 47;
     std::string from = "Help";
     for (const auto& [id, window, picture] : topics) {
@@ -684,7 +687,8 @@ TEST_P(ProfileScreens, EveryWindow) {
         for (int page = 0; page < help->pages.pageCount; ++page) {
             if (page > 0) {
                 ASSERT_TRUE(PressArrow(window, true));
-                ASSERT_TRUE(RunUntil([&] { return help->pages.currentPage == static_cast<unsigned>(page); }, 120));
+                ASSERT_TRUE(
+                    RunUntil([&] { return help->pages.currentPage == static_cast<unsigned>(page); }, 120));
             }
             Screenshot(std::to_string(number++) + "-" + picture + "-" + std::to_string(page + 1));
         }

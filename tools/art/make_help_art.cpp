@@ -16,9 +16,9 @@ namespace {
 
 constexpr int kWidth = 300;
 constexpr int kHeight = 280;
-constexpr std::uint32_t kGrid = 0xFFD9D1C4;     // thin lines between cells
+constexpr std::uint32_t kGrid = 0xFFD9D1C4;       // thin lines between cells
 constexpr std::uint32_t kBlockLine = 0xFF9C9183;  // every fifth line and the frame
-constexpr std::uint32_t kCell = 0xFFFFFDF8;      // a cell not yet opened
+constexpr std::uint32_t kCell = 0xFFFFFDF8;       // a cell not yet opened
 
 const Font& Numbers() {
     static const Font font("DejaVuSansCondensed-Bold.ttf");
@@ -53,11 +53,14 @@ void DrawNumber(Image& image, int value, float cx, float cy, float size, bool cr
     style.pixels = size;
     style.colour = crossed ? kCrossGrey : kInk;
     DrawText(image, Numbers(), std::to_string(value), cx, cy, style);
-    if (crossed) image.Fill(Stroke(cx - size * 0.35f, cy + size * 0.3f, cx + size * 0.35f, cy - size * 0.3f, 2.0f), kCrossGrey);
+    if (crossed)
+        image.Fill(Stroke(cx - size * 0.35f, cy + size * 0.3f, cx + size * 0.35f, cy - size * 0.3f, 2.0f),
+                   kCrossGrey);
 }
 
 void DrawCross(Image& image, float cx, float cy, float half, std::uint32_t colour, float width) {
-    image.Fill(Union(Stroke(cx - half, cy - half, cx + half, cy + half, width), Stroke(cx - half, cy + half, cx + half, cy - half, width)),
+    image.Fill(Union(Stroke(cx - half, cy - half, cx + half, cy + half, width),
+                     Stroke(cx - half, cy + half, cx + half, cy - half, width)),
                colour);
 }
 
@@ -65,13 +68,16 @@ void DrawCell(Image& image, char state, float x, float y, float size) {
     const float inset = 1.5f;
     const Field box = RoundBox(x + inset, y + inset, size - 2 * inset, size - 2 * inset, 3);
     switch (state) {
-        case '#': image.Fill(box, kInk); break;
+        case '#':
+            image.Fill(box, kInk);
+            break;
         case 'h':
             image.Fill(box, kInk);
             image.Border(RoundBox(x, y, size, size, 4), 2.5f, kGold);
             break;
         case 'b':
-            image.Fill(box, Radial(Shade(kGold, 0.35f), kGold, x + size * 0.4f, y + size * 0.4f, size * 0.7f));
+            image.Fill(box,
+                       Radial(Shade(kGold, 0.35f), kGold, x + size * 0.4f, y + size * 0.4f, size * 0.7f));
             image.Fill(Circle(x + size / 2, y + size / 2, size * 0.22f), Shade(kGold, -0.25f));
             image.Fill(Circle(x + size / 2, y + size / 2, size * 0.15f), Shade(kGold, 0.3f));
             break;
@@ -80,8 +86,11 @@ void DrawCell(Image& image, char state, float x, float y, float size) {
             image.Fill(box, kError);
             DrawCross(image, x + size / 2, y + size / 2, size * 0.2f, kWhite, 2.5f);
             break;
-        case 'x': DrawCross(image, x + size / 2, y + size / 2, size * 0.22f, kCrossGrey, 2.5f); break;
-        default: break;
+        case 'x':
+            DrawCross(image, x + size / 2, y + size / 2, size * 0.22f, kCrossGrey, 2.5f);
+            break;
+        default:
+            break;
     }
 }
 
@@ -98,11 +107,16 @@ void DrawBoard(Image& image, const Board& board, float cx, float cy) {
     const float top = cy - (gridH + colDepth * board.clue) / 2 + colDepth * board.clue;
 
     // Clue strips.
-    if (rowDepth) image.Fill(RoundBox(left - rowDepth * board.clue - 4, top, rowDepth * board.clue + 2, gridH, 5), 0xFFEDE5D8);
-    if (colDepth) image.Fill(RoundBox(left, top - colDepth * board.clue - 4, gridW, colDepth * board.clue + 2, 5), 0xFFEDE5D8);
+    if (rowDepth)
+        image.Fill(RoundBox(left - rowDepth * board.clue - 4, top, rowDepth * board.clue + 2, gridH, 5),
+                   0xFFEDE5D8);
+    if (colDepth)
+        image.Fill(RoundBox(left, top - colDepth * board.clue - 4, gridW, colDepth * board.clue + 2, 5),
+                   0xFFEDE5D8);
     if (board.highlightRow >= 0) {
         const float y = top + board.highlightRow * s;
-        image.Fill(RoundBox(left - rowDepth * board.clue - 4, y, gridW + rowDepth * board.clue + 4, s, 5), WithAlpha(kAccent, 0.22f));
+        image.Fill(RoundBox(left - rowDepth * board.clue - 4, y, gridW + rowDepth * board.clue + 4, s, 5),
+                   WithAlpha(kAccent, 0.22f));
     }
     const float numberSize = std::min(18.0f, board.clue * 0.85f);
     for (int r = 0; r < rows && r < static_cast<int>(board.rowClues.size()); ++r) {
@@ -128,9 +142,11 @@ void DrawBoard(Image& image, const Board& board, float cx, float cy) {
     if (board.highlightRow >= 0)
         image.Fill(RoundBox(left, top + board.highlightRow * s, gridW, s, 2), WithAlpha(kAccent, 0.18f));
     for (int c = 1; c < cols; ++c)
-        image.Fill(Stroke(left + c * s, top, left + c * s, top + gridH, c % 5 == 0 ? 2.0f : 1.0f), c % 5 == 0 ? kBlockLine : kGrid);
+        image.Fill(Stroke(left + c * s, top, left + c * s, top + gridH, c % 5 == 0 ? 2.0f : 1.0f),
+                   c % 5 == 0 ? kBlockLine : kGrid);
     for (int r = 1; r < rows; ++r)
-        image.Fill(Stroke(left, top + r * s, left + gridW, top + r * s, r % 5 == 0 ? 2.0f : 1.0f), r % 5 == 0 ? kBlockLine : kGrid);
+        image.Fill(Stroke(left, top + r * s, left + gridW, top + r * s, r % 5 == 0 ? 2.0f : 1.0f),
+                   r % 5 == 0 ? kBlockLine : kGrid);
     image.Border(RoundBox(left, top, gridW, gridH, 3), 2.0f, kBlockLine);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) DrawCell(image, board.cells[r][c], left + c * s, top + r * s, s);
@@ -148,20 +164,24 @@ void DrawLine(Image& image, const std::string& cells, const std::vector<int>& cl
     const float width = cells.size() * cell;
     image.Fill(RoundBox(left, y, width, cell, 3), kCell);
     if (tint) image.Fill(RoundBox(left, y, width, cell, 3), tint);
-    for (std::size_t c = 1; c < cells.size(); ++c) image.Fill(Stroke(left + c * cell, y, left + c * cell, y + cell, 1.0f), kGrid);
+    for (std::size_t c = 1; c < cells.size(); ++c)
+        image.Fill(Stroke(left + c * cell, y, left + c * cell, y + cell, 1.0f), kGrid);
     image.Border(RoundBox(left, y, width, cell, 3), 1.5f, kBlockLine);
     for (std::size_t c = 0; c < cells.size(); ++c) DrawCell(image, cells[c], left + c * cell, y, cell);
 }
 
 // A bar showing where a run could lie: from cell `from`, `length` cells long.
-void DrawRunBar(Image& image, std::size_t lineCells, int clues, float cell, float y, int from, int length, std::uint32_t colour) {
+void DrawRunBar(Image& image, std::size_t lineCells, int clues, float cell, float y, int from, int length,
+                std::uint32_t colour) {
     const float clueW = 20.0f * clues + 6;
     const float left = (kWidth - (clueW + lineCells * cell)) / 2 + clueW;
     const Field bar = RoundBox(left + from * cell + 2, y, length * cell - 4, 10, 5);
     image.Fill(bar, colour);
 }
 
-std::uint32_t Faded(std::uint32_t colour) { return WithAlpha(colour, 0.65f); }
+std::uint32_t Faded(std::uint32_t colour) {
+    return WithAlpha(colour, 0.65f);
+}
 
 // ---- the pictures -------------------------------------------------------------------------------
 
@@ -175,7 +195,8 @@ Image DrawHub() {
     board.cell = 32;
     DrawBoard(image, board, kWidth / 2 + 4, kHeight / 2 + 2);
     // Sparkles around the finished picture.
-    for (const auto& [x, y, r] : std::vector<std::tuple<float, float, float>>{{40, 50, 9}, {262, 70, 7}, {250, 232, 8}})
+    for (const auto& [x, y, r] :
+         std::vector<std::tuple<float, float, float>>{{40, 50, 9}, {262, 70, 7}, {250, 232, 8}})
         image.Fill(Star(x, y, r, r * 0.4f, 1.0f, 4), kGold);
     return image;
 }
@@ -203,7 +224,8 @@ Image DrawTools() {
     image.Fill(body, Vertical(kWhite, 0xFFE9E4DA, my - 62, my + 62));
     image.Border(body, 2.0f, kBlockLine);
     const Field leftButton = Intersect(Intersect(body, Above(my - 6)), LeftOf(mx - 2));
-    const Field rightButton = Intersect(Intersect(body, Above(my - 6)), [mx](float x, float) { return mx + 2 - x; });
+    const Field rightButton =
+        Intersect(Intersect(body, Above(my - 6)), [mx](float x, float) { return mx + 2 - x; });
     image.Fill(leftButton, kAccent);
     image.Fill(rightButton, kCrossGrey);
     image.Fill(Stroke(mx - 42, my - 6, mx + 42, my - 6, 2.0f), kBlockLine);
@@ -288,7 +310,8 @@ Image DrawHints() {
     const float ex = 163, ey = 69, qx = 70, qy = 70;  // the hint cell and the curve's control point
     for (int i = 1; i < 9; ++i) {
         const float t = i / 10.0f, u = 1 - t;
-        const float x = u * u * bx + 2 * u * t * qx + t * t * ex, y = u * u * (by - 32) + 2 * u * t * qy + t * t * ey;
+        const float x = u * u * bx + 2 * u * t * qx + t * t * ex,
+                    y = u * u * (by - 32) + 2 * u * t * qy + t * t * ey;
         image.Fill(Circle(x, y, 3.0f), WithAlpha(kGold, 0.5f + 0.5f * t));
     }
     // Coins.
