@@ -220,17 +220,33 @@ TEST_F(Profiles, ProfilesKeepTheirOwnProgressAndSurviveARestart) {
     ASSERT_TRUE(Goes("Players"));
     EXPECT_EQ(CurrentName(), L"Chen");
     EarnProgress(2, 40);
+    // Chen turns the sounds off through the options.
+    OpenOptions();
+    const KES::KS_VECTOR3 runner = RunnerPosition(gcWindow_Options::ID_SOUND);
+    MoveMouse(static_cast<int>(runner.x), static_cast<int>(runner.y));
+    PressMouse();
+    MoveMouse(static_cast<int>(runner.x) - 1000, static_cast<int>(runner.y));
+    ReleaseMouse();
+    ASSERT_TRUE(Press("Options", gcWindow_Options::ID_OK));
+    ASSERT_TRUE(Goes("Options"));
+    EXPECT_FLOAT_EQ(GroupVolume("sounds"), 0.0f);
 
     ChooseProfile(W("Борис"));
     EXPECT_EQ(CurrentName(), W("Борис"));
-    EXPECT_EQ(Stars(), 0u);  // Chen's stars stay with Chen
+    EXPECT_EQ(Stars(), 0u);                  // Chen's stars stay with Chen
+    EXPECT_GT(GroupVolume("sounds"), 0.0f);  // and so does Chen's silence
     EarnProgress(3, 75);
+    const int hearts = Current()->health.count;
+    ASSERT_GT(hearts, 0);
+    Current()->health.count = hearts - 1;
     auto* top = dynamic_cast<gcWindow_TitleTop*>(Window("Title_Top"));
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->playerName, W("Борис"));
 
     ChooseProfile(L"Chen");
     EXPECT_EQ(Stars(), 2u);
+    EXPECT_FLOAT_EQ(GroupVolume("sounds"), 0.0f);
+    EXPECT_EQ(Current()->health.count, hearts);
     EXPECT_EQ(Money(L"Chen"), 40);
     EXPECT_EQ(Money(W("Борис")), 75);
     EXPECT_EQ(Money(L"Anna"), Money(L"player"));  // untouched profiles start alike
@@ -249,8 +265,11 @@ TEST_F(Profiles, ProfilesKeepTheirOwnProgressAndSurviveARestart) {
     EXPECT_EQ(CurrentName(), L"Chen");
     EXPECT_EQ(Stars(), 2u);
     EXPECT_EQ(Money(W("Борис")), 75);
+    EXPECT_FLOAT_EQ(GroupVolume("sounds"), 0.0f);
     ChooseProfile(W("Борис"));
     EXPECT_EQ(Stars(), 3u);
+    EXPECT_EQ(Current()->health.count, hearts - 1);
+    EXPECT_GT(GroupVolume("sounds"), 0.0f);
 }
 
 TEST_F(Profiles, NameBoxOffersTheDefaultRefusesTakenNamesAndStopsAtTwentyCharacters) {
