@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,8 +21,12 @@ bool HoldsResources(const fs::path& folder) {
 
 std::string FindResourcesHome(const std::string& working, const std::string& executableFolder, int levels,
                               std::vector<std::string>* looked) {
-    auto tried = [looked](const fs::path& folder) {
-        if (looked != nullptr) looked->push_back(folder.string());
+    std::vector<std::string> seen;
+    auto tried = [&](const fs::path& folder) {
+        const std::string name = folder.string();
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
+        seen.push_back(name);
+        if (looked != nullptr) looked->push_back(name);
         return HoldsResources(folder);
     };
     if (!working.empty() && tried(working)) return working;

@@ -8,7 +8,7 @@ namespace KES {
 
 // The folder to run in: `working` when it holds a "Resources" folder, otherwise the first of the
 // executable's folder and up to `levels` folders above it that holds one. Empty when none does;
-// every folder tried is appended to `looked` (when given), in order.
+// every folder tried is appended to `looked` (when given), in order and once.
 std::string FindResourcesHome(const std::string& working, const std::string& executableFolder, int levels,
                               std::vector<std::string>* looked = nullptr);
 

@@ -100,11 +100,11 @@ void gcNumbers::PlaceCrossOuts() {
                                                 home.y + static_cast<float>(place.y), home.z};
         // The mark spans its number: a frame drawn for one digit is widened for longer numbers.
         const int width = NumberWidth(bundle->length);
-        const float frame = crossOut.width > 0.0f ? crossOut.width : 0.0f;
         const int oneDigit = NumberWidth(0);
-        if (width > 0 && frame > 0.0f && oneDigit > 0)
-            bundle->crossOut.transform->scale.x =
-                crossOut.transform->scale.x * static_cast<float>(width) / static_cast<float>(oneDigit);
+        bundle->crossOut.transform->scale.x =
+            width > 0 && oneDigit > 0
+                ? crossOut.transform->scale.x * static_cast<float>(width) / static_cast<float>(oneDigit)
+                : crossOut.transform->scale.x;
     }
 }
 

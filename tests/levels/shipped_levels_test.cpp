@@ -126,8 +126,10 @@ TEST_F(ShippedLevels, BoardsFitTheScreenBesideTheirClueStrips) {
             const float width = float(across * cw * bc - (across + 1) * sx);
             const float height = float(down * ch * br - (down + 1) * sy);
             const float left = px - width / 2, top = py - height / 2;
-            EXPECT_GE(left - layout.ear_left, 0) << file;
-            EXPECT_GE(top - layout.ear_up, 0) << file;
+            const levels::Layout board = levels::LayoutForBoard(layout, cols, rows);
+            EXPECT_EQ(cw, board.cell) << file;
+            EXPECT_GE(left - board.ear_left, 0) << file;
+            EXPECT_GE(top - board.ear_up, 0) << file;
             EXPECT_LE(left + width, layout.screen_width) << file;
             EXPECT_LE(top + height, layout.screen_height) << file;
         }
