@@ -26,6 +26,11 @@ bool gcBoardParts::LoadPanels(pugi::xml_node root, const gsProcess_Settings& set
         return false;
     left.SetOrigin(settings.boardOrigin.x, settings.boardOrigin.y);
     up.SetOrigin(settings.boardOrigin.x, settings.boardOrigin.y);
+    // The row numbers are spaced by their widths in this level's font, not the last level's.
+    if (m_fonts) {
+        left.font = m_fonts->Find(left.fontName);
+        up.font = m_fonts->Find(up.fontName);
+    }
     return true;
 }
 
