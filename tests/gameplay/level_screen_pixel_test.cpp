@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -195,10 +196,13 @@ protected:
     bool Start(const ShippedLevel& level) {
         pugi::xml_document* document = KES::AcquireXmlResource(level.pack + " " + level.file);
         if (document == nullptr) return false;
-        const bool loaded = screen.Load(document->document_element());
+        const bool started = Start(document->document_element(), level.pack);
         KES::ReleaseXmlResource(document);
-        if (!loaded || !ambient.Load("data/share/gameplay ambient.xml")) return false;
-        background.SetTextureName(PackBackground(level.pack));
+        return started;
+    }
+    bool Start(const pugi::xml_node& root, const std::string& pack) {
+        if (!screen.Load(root) || !ambient.Load("data/share/gameplay ambient.xml")) return false;
+        background.SetTextureName(PackBackground(pack));
         background.AcquireTexture();
         background.SetHotSpot(KES::HS_UL, 0.0f, 0.0f);
         ambient.AcquireTextures();
@@ -375,6 +379,61 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
         Stop();
     }
     EXPECT_EQ(densest.size(), leastWidth.size());
+}
+
+// The longest clues each board size can have, on the layout of a shipped level of that size: rows
+// of single cells (ten numbers on a 20-cell line), two-digit runs beside short ones ("1 12",
+// "4 10 4"), a whole line and an empty one; the columns get what these rows make.
+TEST_F(LevelScreenPixels, TheLongestCluesOfEveryBoardSizeStandApart) {
+    std::map<int, ShippedLevel> sample;
+    for (const ShippedLevel& level : levels) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((kSource / level.pack / level.file).c_str()));
+        int columns = 0;
+        std::istringstream(doc.document_element().child("settings").attribute("grid").as_string()) >> columns;
+        sample.emplace(columns, level);
+    }
+    for (const auto& [side, level] : sample) {
+        const std::string what = "longest clues on " + std::to_string(side) + " cells";
+        SCOPED_TRACE(what);
+        std::vector<std::string> rows;
+        for (int r = 0; rows.size() < static_cast<std::size_t>(side); ++r) {
+            std::string row(static_cast<std::size_t>(side), '.');
+            switch (r % 5) {
+                case 0:  // 1 1 1 ...
+                    for (int c = 0; c < side; c += 2) row[static_cast<std::size_t>(c)] = '#';
+                    break;
+                case 1:  // 1, then the longest run the rest holds
+                    row[0] = '#';
+                    for (int c = 2; c < side; ++c) row[static_cast<std::size_t>(c)] = '#';
+                    break;
+                case 2:  // a run of half the line between two short ones: 4 10 4 on 20 cells
+                    for (int c = 0; c < side; ++c)
+                        row[static_cast<std::size_t>(c)] =
+                            c == side / 5 || c == side - side / 5 - 1 ? '.' : '#';
+                    break;
+                case 3:
+                    row.assign(static_cast<std::size_t>(side), '#');
+                    break;
+                default:
+                    break;  // empty: "0"
+            }
+            rows.push_back(row);
+        }
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((kSource / level.pack / level.file).c_str()));
+        pugi::xml_node cells = doc.document_element().child("gElements");
+        while (cells.first_child()) cells.remove_child(cells.first_child());
+        for (const std::string& row : rows)
+            for (char c : row) cells.append_child("c").append_attribute("type") = c == '#' ? 100 : 101;
+        ASSERT_TRUE(Start(doc.document_element(), level.pack));
+        EXPECT_EQ(screen.board.Bundles().rowLines[0].size(), static_cast<std::size_t>((side + 1) / 2));
+        CheckNumbers(Draw(), what + " (fresh)");
+        SolveEveryOtherRow();
+        CheckNumbers(Draw(), what + " (solved rows)");
+        Stop();
+    }
+    EXPECT_EQ(sample.size(), 4u);
 }
 
 }  // namespace
