@@ -12,6 +12,7 @@
 #include "game/gameplay/bonus_effect.h"
 #include "game/gameplay/numbers.h"
 #include "game/gameplay/process_settings.h"
+#include "support/png.h"
 
 namespace {
 
@@ -28,20 +29,6 @@ void ExpectPicture(const std::string& id) {
     const auto blank = id.find(' ');
     ASSERT_NE(blank, std::string::npos) << id;
     EXPECT_TRUE(std::filesystem::exists(kResources / id.substr(0, blank) / id.substr(blank + 1))) << id;
-}
-
-// The width and height a PNG's header states; false for a file that is no PNG.
-bool PngSize(const std::filesystem::path& file, int& width, int& height) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char header[24] = {};
-    if (!in.read(reinterpret_cast<char*>(header), sizeof header) || header[1] != 'P' || header[2] != 'N')
-        return false;
-    auto be32 = [&](int at) {
-        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
-    };
-    width = be32(16);
-    height = be32(20);
-    return true;
 }
 
 void ExpectFont(const std::string& name) {
@@ -159,7 +146,7 @@ TEST(ShippedGameplayDocuments, EffectsNameTheirAnimationsAndTheBonusFormatsItsVa
             const std::string id = loaded.textureName;
             const std::filesystem::path file =
                 kResources / id.substr(0, id.find(' ')) / id.substr(id.find(' ') + 1);
-            ASSERT_TRUE(PngSize(file, width, height)) << file;
+            ASSERT_TRUE(kes_test::PngSize(file, width, height)) << file;
             EXPECT_EQ(width, 4 * size.cell) << file;
             EXPECT_EQ(height, size.cell) << file;
         }
