@@ -63,7 +63,8 @@ struct Frame {
 
 // The median colour of a rectangle: the strip's colour under its few thin numbers.
 Rgb Median(const Frame& f, int x0, int y0, int x1, int y1) {
-    std::array<std::vector<int>, 3> c;
+    static std::array<std::vector<int>, 3> c;  // reused: this runs for every line of every screen
+    for (std::vector<int>& channel : c) channel.clear();
     for (int y = std::max(y0, 0); y < std::min(y1, f.height); ++y)
         for (int x = std::max(x0, 0); x < std::min(x1, f.width); ++x) {
             const Rgb p = f.At(x, y);
@@ -233,8 +234,8 @@ protected:
         KES::g_DeltaTime = previous;
     }
 
-    Frame Draw() {
-        Frame f;
+    // Draws the screen into `f`, whose buffer is reused from frame to frame.
+    const Frame& Draw(Frame& f) {
         if (render.BeginFrame() != KES::FRAME_BEGUN) return f;
         background.DrawLocal();
         ambient.DrawUnder();
@@ -243,13 +244,13 @@ protected:
         render.Flush();
         f.width = render.BackBufferWidth();
         f.height = render.BackBufferHeight();
-        std::vector<std::uint8_t> raw(static_cast<std::size_t>(f.width) * f.height * 4);
+        m_raw.resize(static_cast<std::size_t>(f.width) * f.height * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        f.rgba.resize(raw.size());
+        glReadPixels(0, 0, f.width, f.height, GL_RGBA, GL_UNSIGNED_BYTE, m_raw.data());
+        f.rgba.resize(m_raw.size());
         const std::size_t row = static_cast<std::size_t>(f.width) * 4;
         for (int y = 0; y < f.height; ++y)
-            std::copy_n(&raw[static_cast<std::size_t>(f.height - 1 - y) * row], row, &f.rgba[y * row]);
+            std::copy_n(&m_raw[static_cast<std::size_t>(f.height - 1 - y) * row], row, &f.rgba[y * row]);
         render.EndFrame();
         return f;
     }
@@ -326,6 +327,10 @@ protected:
     gcAmbient ambient{&screen.settings, &dispatcher, &fonts};
     KES::G_SPRITE background;
     std::vector<ShippedLevel> levels;
+    Frame fresh, solved;
+
+private:
+    std::vector<std::uint8_t> m_raw;
 };
 
 TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEnough) {
@@ -334,6 +339,7 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
     struct Densest {
         ShippedLevel level;
         int numbers = -1;
+        Frame screen;
     };
     std::map<int, Densest> densest;
     for (const ShippedLevel& level : levels) {
@@ -343,7 +349,7 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
         const gsProcess_Settings& s = screen.settings;
         const int side = std::max(s.grid.x, s.grid.y);
 
-        const Frame fresh = Draw();
+        Draw(fresh);
         ASSERT_EQ(fresh.width, 1024);
         CheckNumbers(fresh, what + " (fresh)");
         ASSERT_TRUE(leastWidth.count(side)) << what << ": a board size the screen was not laid out for";
@@ -356,7 +362,7 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
         EXPECT_LE(s.boardOrigin.y + s.boardSize.y, 768.0f) << what;
 
         SolveEveryOtherRow();
-        const Frame solved = Draw();
+        Draw(solved);
         CheckNumbers(solved, what + " (solved rows)");
         // The solved rows' numbers are crossed out.
         for (int row = 0; row < s.grid.y; row += 2)
@@ -367,18 +373,23 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
         int numbers = 0;
         for (const gcBundleLine& line : screen.board.Bundles().rowLines)
             numbers += static_cast<int>(line.size());
-        if (numbers > densest[side].numbers) {
-            densest[side] = {level, numbers};
-            const fs::path folder = fs::path(KES_BUILD_DIR) / "screens";
-            fs::create_directories(folder);
-            const char* names[] = {"93-level-5x5.png", "92-level-10x10.png", "90-level-15x15.png",
-                                   "91-level-20x20.png"};
-            const std::string out = (folder / names[side / 5 - 1]).string();
-            EXPECT_TRUE(kes_test::WritePng(out, solved.width, solved.height, solved.rgba.data())) << out;
-        }
+        if (numbers > densest[side].numbers) densest[side] = {level, numbers, solved};
         Stop();
     }
     EXPECT_EQ(densest.size(), leastWidth.size());
+    // The screens with the most row numbers of each size, for a person to look at.
+    const fs::path folder = fs::path(KES_BUILD_DIR) / "screens";
+    fs::create_directories(folder);
+    const std::map<int, const char*> names = {{5, "93-level-5x5.png"},
+                                              {10, "92-level-10x10.png"},
+                                              {15, "90-level-15x15.png"},
+                                              {20, "91-level-20x20.png"}};
+    for (const auto& [side, best] : densest) {
+        if (!names.count(side)) continue;
+        const std::string out = (folder / names.at(side)).string();
+        EXPECT_TRUE(kes_test::WritePng(out, best.screen.width, best.screen.height, best.screen.rgba.data()))
+            << out;
+    }
 }
 
 // The longest clues each board size can have, on the layout of a shipped level of that size: rows
@@ -428,9 +439,9 @@ TEST_F(LevelScreenPixels, TheLongestCluesOfEveryBoardSizeStandApart) {
             for (char c : row) cells.append_child("c").append_attribute("type") = c == '#' ? 100 : 101;
         ASSERT_TRUE(Start(doc.document_element(), level.pack));
         EXPECT_EQ(screen.board.Bundles().rowLines[0].size(), static_cast<std::size_t>((side + 1) / 2));
-        CheckNumbers(Draw(), what + " (fresh)");
+        CheckNumbers(Draw(fresh), what + " (fresh)");
         SolveEveryOtherRow();
-        CheckNumbers(Draw(), what + " (solved rows)");
+        CheckNumbers(Draw(solved), what + " (solved rows)");
         Stop();
     }
     EXPECT_EQ(sample.size(), 4u);
