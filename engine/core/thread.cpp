@@ -43,13 +43,21 @@ bool EndThread(KC_THREAD* record, int exitCode) {
     if (!record) return false;
     if (record->handle.joinable() && record->handle.get_id() == std::this_thread::get_id()) return false;
     int running = 0;
-    const bool wasRunning = record->state.compare_exchange_strong(running, 2);
+    // A thread asked to stop earlier has not given its exit code either.
+    const bool wasRunning =
+        record->state.compare_exchange_strong(running, 2) || (running == 2 && !record->finished.load());
     if (record->handle.joinable()) record->handle.join();
     if (wasRunning) {
         record->exitCode = exitCode;
         record->finished = true;
     }
     return true;
+}
+
+bool RequestThreadStop(KC_THREAD* record) {
+    if (!record) return false;
+    int running = 0;
+    return record->state.compare_exchange_strong(running, 2);
 }
 
 void DestroyThread(KC_THREAD* record) {

@@ -36,6 +36,10 @@ int ThreadEntry(KC_THREAD* record);
 // Returns true when the thread has ended.
 bool EndThread(KC_THREAD* record, int exitCode);
 
+// Asks the thread to stop and returns at once; true when it was still running. EndThread then
+// waits for it.
+bool RequestThreadStop(KC_THREAD* record);
+
 // Removes the record from the registry and deletes it; the thread must have ended (EndThread).
 void DestroyThread(KC_THREAD* record);
 

@@ -74,16 +74,27 @@ void KCWindow_Editbox::SetText(const std::wstring& text) {
     textBox->caret = static_cast<std::uint32_t>(std::min(text.size(), textBox->GetText().size()));
 }
 
+namespace {
+
+// Validation runs on the very press that clicks OK: an enabled button keeps its hover or press.
+void SetButtonEnabled(KC_GUI_BUTTON5* button, bool enable) {
+    if (!enable)
+        button->SetState(KC_GUI_BUTTON5::DISABLED);
+    else if (button->state == KC_GUI_BUTTON5::DISABLED)
+        button->SetState(KC_GUI_BUTTON5::NORMAL);
+}
+
+}  // namespace
+
 void KCWindow_Editbox::SetOkEnabled(bool enable) {
     if (okButton == nullptr) return;
     if (errorLabel != nullptr) errorLabel->SetVisible(false);
-    okButton->SetState(enable ? KC_GUI_BUTTON5::NORMAL : KC_GUI_BUTTON5::DISABLED);
+    SetButtonEnabled(okButton, enable);
     if (!enable && errorLabel != nullptr && !GetText().empty()) errorLabel->SetVisible(true);
 }
 
 void KCWindow_Editbox::SetCancelEnabled(bool enable) {
-    if (cancelButton != nullptr)
-        cancelButton->SetState(enable ? KC_GUI_BUTTON5::NORMAL : KC_GUI_BUTTON5::DISABLED);
+    if (cancelButton != nullptr) SetButtonEnabled(cancelButton, enable);
 }
 
 void KCWindow_Editbox::OnShowBegin() {

@@ -346,6 +346,15 @@ void KCPages::UpdatePageCount() {
     }
 }
 
+void KCPages::BindPageNumber(KES::KCGUI_PageNumber* widget) {
+    if (widget == nullptr) return;
+    pageNumber = widget;
+    widget->state->pageCount = static_cast<unsigned>(pageCount);
+    widget->state->UpdateButtons();
+    widget->SetVisible(pageCount >= 2);
+    widget->state->pageRequest = Closure<void()>(this, &KCPages::OnPageNumberClick);
+}
+
 bool KCPages::RemoveItem(KCPagesItem* item) {
     const auto found = std::find(items.begin(), items.end(), item);
     if (found == items.end()) return false;

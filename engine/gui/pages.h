@@ -101,6 +101,9 @@ public:
     void GoToNumberedPage();
     // The page-number widget's page request: the argument is the list.
     static void OnPageNumberClick(void* pages);
+    // Makes the widget this list's pager: it takes the page count and the buttons' looks, shows only
+    // from two pages on, and its arrows turn this list. Nothing for a null widget.
+    void BindPageNumber(KES::KCGUI_PageNumber* widget);
 
     // The range of items on the current page: [first, end).
     void CurrentPageRange(std::size_t& first, std::size_t& end) const;

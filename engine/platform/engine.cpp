@@ -79,17 +79,24 @@ int EngineCreate(const std::string& title) {
 }
 
 void EngineRun() {
-    if (!g_Input || !g_Render || !g_App) return;
-    g_App->audioThread = StartThread(&AudioThreadProc, nullptr);
-    g_App->running = true;
-    CallHook(OnStarted);
+    if (!EngineBeginRun()) return;
     while (g_App->running) {
         EngineUpdateStep();
         if (!g_App->running) break;
         EngineRenderStep();
     }
-    InvokeCallback(OnShutdown);
+    EngineEndRun();
 }
+
+bool EngineBeginRun() {
+    if (!g_Input || !g_Render || !g_App) return false;
+    g_App->audioThread = StartThread(&AudioThreadProc, nullptr);
+    g_App->running = true;
+    CallHook(OnStarted);
+    return true;
+}
+
+void EngineEndRun() { InvokeCallback(OnShutdown); }
 
 int EngineUpdateStep() {
     // A fatal error raised on a worker is shown, and the process ended, from here.

@@ -29,6 +29,11 @@ extern const char* const NO_SOUND_DEVICE_TEXT;
 
 int EngineCreate(const std::string& title);
 void EngineRun();
+// EngineRun in parts, for a caller that drives the steps itself: BeginRun starts the audio thread
+// and sets the running flag (false, doing nothing, without input, renderer or record); EndRun calls
+// the shutdown hook.
+bool EngineBeginRun();
+void EngineEndRun();
 int EngineUpdateStep();
 void EngineRenderStep();
 int EngineTick(void* = nullptr);

@@ -440,6 +440,30 @@ TEST_F(PagesWithPager, FollowsTurnsAndTurnsToTheShownPage) {
     EXPECT_EQ(list.currentPage, 3u);
 }
 
+TEST_F(PagesTest, BindPageNumberMakesTheWidgetThePagerOfALoadedList) {
+    KCPages list;
+    Load(list, ListXml(R"(cols="1" rows="1" turn_type="MOMENTAL")", 3));
+    pugi::xml_document doc;
+    doc.load_string(R"(<PAGE_NUMBER ID="9" FILE="dots.png"/>)");
+    KES::KCGUI_PageNumber pager(doc.document_element());
+    pager.SetVisible(false);
+    list.BindPageNumber(&pager);
+    EXPECT_EQ(list.pageNumber, &pager);
+    EXPECT_EQ(pager.state->pageCount, 3u);
+    EXPECT_TRUE(pager.visible);
+    pager.state->currentPage = 2;
+    pager.state->pageRequest();
+    TickFrames(list, 1, 0.01f);
+    EXPECT_EQ(list.currentPage, 2u);
+
+    KCPages single;
+    Load(single, ListXml(R"(cols="1" rows="1" turn_type="MOMENTAL")", 1));
+    single.BindPageNumber(&pager);
+    EXPECT_FALSE(pager.visible);
+    single.BindPageNumber(nullptr);  // no widget: the list keeps its pager
+    EXPECT_EQ(single.pageNumber, &pager);
+}
+
 int g_exitCode = 0;
 
 TEST_F(PagesTest, MissingListFileIsFatal) {

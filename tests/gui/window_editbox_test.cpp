@@ -168,6 +168,25 @@ TEST_F(EditboxFixture, TypingValidatesSoOkIsReadyForItsFirstClick) {
     EXPECT_EQ(window->GetText(), L"A");
 }
 
+TEST_F(EditboxFixture, ValidatingAPressOnOkKeepsThePressSoTheReleaseClicks) {
+    KCWindow_Editbox* window = ShowEditbox();
+    ASSERT_NE(window, nullptr);
+    window->SetText(L"An");
+    window->SetOkEnabled(true);
+    window->okButton->SetState(KES::KC_GUI_BUTTON5::PRESSED);
+    window->cancelButton->SetState(KES::KC_GUI_BUTTON5::HOVER);
+    Type(1u, L"");
+    manager->OnKeyDown(1u);  // the press validates the text again
+    EXPECT_EQ(window->okButton->state, KES::KC_GUI_BUTTON5::PRESSED);
+    EXPECT_EQ(window->cancelButton->state, KES::KC_GUI_BUTTON5::HOVER);
+
+    // A disabled button comes back with its normal look; an enabled one goes to the disabled look.
+    window->SetOkEnabled(false);
+    EXPECT_EQ(window->okButton->state, KES::KC_GUI_BUTTON5::DISABLED);
+    window->SetOkEnabled(true);
+    EXPECT_EQ(window->okButton->state, KES::KC_GUI_BUTTON5::NORMAL);
+}
+
 TEST_F(EditboxFixture, OkAndCancelAnswerWithTheTextAndHide) {
     KCWindow_Editbox* window = ShowEditbox();
     ASSERT_NE(window, nullptr);

@@ -13,57 +13,39 @@
 //   end_level.png       4 frames of 26 by 26: a gold spark over a cell
 //   particle.png        8 by 8 soft white dot
 // Run: make_gameplay_art <Resources folder>.
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <string>
-#include <vector>
+#include <utility>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "paint.h"
 
 namespace {
 
-constexpr std::uint32_t kPaper = 0xFFF6F1E7;
-constexpr std::uint32_t kInk = 0xFF2E3A4A;
-constexpr std::uint32_t kCrossGrey = 0xFFB8B0A4;
-constexpr std::uint32_t kError = 0xFFD9534F;
-constexpr std::uint32_t kAccent = 0xFF3E8EDE;
-constexpr std::uint32_t kGold = 0xFFF2B233;
+using paint::kAccent;
+using paint::kCrossGrey;
+using paint::kError;
+using paint::kGold;
+using paint::kInk;
+using paint::kPaper;
+using paint::SegmentDistance;
 constexpr int kFrames = 4;
 
-// Coverage of a pixel by a shape given as a signed distance (negative inside), antialiased.
 float Coverage(float distance) {
-    return std::clamp(0.5f - distance, 0.0f, 1.0f);
-}
-
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by) {
-    const float dx = bx - ax, dy = by - ay;
-    const float len2 = dx * dx + dy * dy;
-    const float t = len2 > 0.0f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0f, 1.0f) : 0.0f;
-    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+    return paint::Cover(distance);
 }
 
 // One picture: each pixel's colour and alpha from a shader returning (colour, alpha 0..1).
 void Write(const std::filesystem::path& folder, const char* name, int width, int height,
            const std::function<std::pair<std::uint32_t, float>(float x, float y)>& shader) {
-    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+    paint::Image image(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const auto [color, alpha] = shader(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-            unsigned char* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            p[0] = static_cast<unsigned char>(color >> 16);
-            p[1] = static_cast<unsigned char>(color >> 8);
-            p[2] = static_cast<unsigned char>(color);
-            const float a = std::clamp(alpha, 0.0f, 1.0f) * static_cast<float>(color >> 24) / 255.0f;
-            p[3] = static_cast<unsigned char>(std::lround(a * 255.0f));
+            image.Blend(x, y, paint::FromArgb(color), alpha);
         }
-    const std::string path = (folder / name).string();
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4))
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    paint::Save(image, folder, name);
 }
 
 // A strip of w by h frames side by side; the shader gets the frame's progress 0..1.

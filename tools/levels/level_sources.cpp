@@ -97,6 +97,20 @@ std::string Param(const std::string& key, const std::string& value, const char* 
 
 const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
+// The lines inside a "GUI" element with each placeholder replaced; nothing without lines.
+std::string GuiElement(const std::vector<std::string>& lines,
+                       const std::vector<std::pair<std::string, std::string>>& fields, const std::string& indent) {
+    if (lines.empty()) return {};
+    std::string s = indent + "<GUI>\n";
+    for (std::string line : lines) {
+        for (const auto& [name, value] : fields)
+            for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
+                line.replace(at, name.size(), value);
+        s += indent + "\t" + line + "\n";
+    }
+    return s + indent + "</GUI>\n";
+}
+
 }  // namespace
 
 bool ParseLayout(const fs::path& file, const std::string& text, Layout& out, Errors& errors) {
@@ -154,6 +168,10 @@ bool ParseLayout(const fs::path& file, const std::string& text, Layout& out, Err
                     "positive");
             else
                 out.board_sizes.push_back(size);
+        } else if (key == "level_gui") {
+            out.level_gui.push_back(value);
+        } else if (key == "pack_gui") {
+            out.pack_gui.push_back(value);
         } else if (key == "screen") {
             if (!(words >> out.screen_width >> out.screen_height))
                 errors.push_back(Where(file, n) + "'screen' needs a width and a height");
@@ -472,7 +490,9 @@ std::string PagesFileText(const Layout& layout, const BuiltPack& pack) {
         s += "\t<level" + Attribute("size", layout.level_item_size) + ">\n\t\t<property>\n";
         s += Param("title", LevelTitleKey(*level.source), "\t\t\t");
         for (const auto& [key, value] : layout.level_properties) s += Param(key, value, "\t\t\t");
-        s += "\t\t</property>\n\t</level>\n";
+        s += "\t\t</property>\n";
+        s += GuiElement(layout.level_gui, {}, "\t\t");
+        s += "\t</level>\n";
     }
     s += "</pages>\n";
     return s;
@@ -487,7 +507,9 @@ std::string PackFileText(const Layout& layout, const PackSource& pack) {
     s += Param("condition_to_pass", std::to_string(pack.condition_to_pass), "\t\t");
     s += Param("background", pack.folder + "/" + layout.background, "\t\t");
     for (const auto& [key, value] : layout.pack_properties) s += Param(key, value, "\t\t");
-    s += "\t</property>\n</pack>\n";
+    s += "\t</property>\n";
+    s += GuiElement(layout.pack_gui, {{"{title}", PackTitleKey(pack)}, {"{price}", std::to_string(pack.price)}}, "\t");
+    s += "</pack>\n";
     return s;
 }
 

@@ -53,6 +53,10 @@ struct Layout {
     // Widget ids that the pack and level lists read from each item's properties, in order.
     std::vector<std::pair<std::string, std::string>> level_properties;
     std::vector<std::pair<std::string, std::string>> pack_properties;
+    // Widget XML of each item's "GUI" element, one line each; in the pack's, "{title}" and "{price}"
+    // stand for the pack's title key and price.
+    std::vector<std::string> level_gui;
+    std::vector<std::string> pack_gui;
 };
 
 struct LevelSource {

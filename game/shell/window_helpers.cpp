@@ -1,0 +1,108 @@
+#include "game/shell/window_helpers.h"
+
+#include "engine/core/string_utils.h"
+#include "engine/graphics/animation.h"
+#include "engine/gui/confirm_window.h"
+#include "engine/gui/image.h"
+#include "engine/gui/label.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
+#include "game/data/application.h"
+#include "game/data/game_player.h"
+
+gcApplication& gcApp() { return gcApplication::Instance(); }
+
+gcGameData* gcData() { return gcApp().GameData(); }
+
+gcGame* gcTheGame() { return gcApp().Game(); }
+
+KCWindowManager* gcWindows() {
+    gcGameData* data = gcData();
+    return data ? &data->windows : nullptr;
+}
+
+gcPlayer* gcCurrentPlayer() {
+    gcGameData* data = gcData();
+    return data ? dynamic_cast<gcPlayer*>(data->players.GetCurrentPlayer()) : nullptr;
+}
+
+int gcEditionInt(const std::string& key) { return gcApp().Edition().GetConst(key).GetInt(); }
+
+std::wstring gcLocalized(const std::string& key) {
+    gcGameData* data = gcData();
+    return data ? data->strings.GetWide(key) : KES::ToWide(key);
+}
+
+void gcPlaySound(const std::string& name) { gcApp().PlaySound(name); }
+
+KES::KC_GUI_OBJECT* gcFindWidget(const KCWindow* window, int id) {
+    return window ? window->gui->root->FindById(id) : nullptr;
+}
+
+KES::KC_GUI_WLABEL* gcFindLabel(const KCWindow* window, int id) {
+    return dynamic_cast<KES::KC_GUI_WLABEL*>(gcFindWidget(window, id));
+}
+
+KES::KC_GUI_IMAGE* gcFindImage(const KCWindow* window, int id) {
+    return dynamic_cast<KES::KC_GUI_IMAGE*>(gcFindWidget(window, id));
+}
+
+void gcSetLabelText(const KCWindow* window, int id, const std::wstring& text) {
+    if (KES::KC_GUI_WLABEL* label = gcFindLabel(window, id)) label->SetText(text);
+}
+
+void gcSetWidgetVisible(const KCWindow* window, int id, bool visible) {
+    if (KES::KC_GUI_OBJECT* widget = gcFindWidget(window, id)) widget->SetVisible(visible);
+}
+
+void gcShowStarHalf(KES::KC_GUI_IMAGE* image, bool earned) {
+    if (image == nullptr) return;
+    const float left = earned ? 0.5f : 0.0f;
+    image->animation->SetTexel(left, 0.0f, left + 0.5f, 1.0f);
+}
+
+KCWindow_Confirm* gcAskYesNo(const std::string& name, void* object, void (*answer)(void*, bool)) {
+    KCWindowManager* windows = gcWindows();
+    if (windows == nullptr) return nullptr;
+    auto* confirm = dynamic_cast<KCWindow_Confirm*>(windows->ShowConfirm(name, object, answer));
+    if (confirm != nullptr) confirm->choice = {};
+    return confirm;
+}
+
+KCWindow_Confirm* gcAskChoice(const std::string& name, void* object, void (*choice)(void*, int)) {
+    KCWindowManager* windows = gcWindows();
+    if (windows == nullptr) return nullptr;
+    auto* confirm = dynamic_cast<KCWindow_Confirm*>(windows->ShowConfirmChoice(name, object, choice));
+    if (confirm != nullptr) confirm->answer = {};
+    return confirm;
+}
+
+bool gcStartFade(void* object, void (*covered)(void*)) {
+    KCWindowManager* windows = gcWindows();
+    KCWindow* fade = windows ? windows->FindWindow("Fade_Transition") : nullptr;
+    if (fade == nullptr) return false;
+    windows->ShowWindow("Fade_Transition", false);
+    fade->shownClosure = Closure<void()>(object, covered);
+    return true;
+}
+
+void gcEndFade() {
+    KCWindowManager* windows = gcWindows();
+    KCWindow* fade = windows ? windows->FindWindow("Fade_Transition") : nullptr;
+    if (fade == nullptr) return;
+    fade->shownClosure = {};
+    if (windows->IsOpen(fade)) fade->Hide(false);
+}
+
+unsigned gcCurrentLevelNumber() {
+    gcGameData* data = gcData();
+    const KCPack* pack = data ? data->packs.CurrentPack() : nullptr;
+    if (pack == nullptr || pack->currentLevel == nullptr) return 0;
+    return pack->currentLevel->GetProperty("number").GetUnsigned();
+}
+
+bool gcCurrentPackIsTutorial() {
+    gcGameData* data = gcData();
+    const KCPack* pack = data ? data->packs.CurrentPack() : nullptr;
+    return pack != nullptr && pack->type == KEPack::TUTORIAL;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the menu and in-game windows share: the game data and the current profile, labels and
+// images by id, confirm windows with exactly one answer closure, and the move between screens
+// behind "Fade_Transition".
+#include <string>
+
+#include "engine/core/events.h"
+
+class KCWindow;
+class KCWindowManager;
+class KCWindow_Confirm;
+class gcApplication;
+class gcGameData;
+class gcGame;
+class gcPlayer;
+class KCPackStore;
+
+namespace KES {
+class KC_GUI_WLABEL;
+class KC_GUI_IMAGE;
+class KC_GUI_OBJECT;
+}  // namespace KES
+
+gcApplication& gcApp();
+// Null before the application object made its game data.
+gcGameData* gcData();
+gcGame* gcTheGame();
+KCWindowManager* gcWindows();
+gcPlayer* gcCurrentPlayer();
+// The edition row's integer ("free", "platform", "heart").
+int gcEditionInt(const std::string& key);
+std::wstring gcLocalized(const std::string& key);
+void gcPlaySound(const std::string& name);
+
+// Widgets of a window by id and kind; null when absent or of another kind.
+KES::KC_GUI_WLABEL* gcFindLabel(const KCWindow* window, int id);
+KES::KC_GUI_IMAGE* gcFindImage(const KCWindow* window, int id);
+KES::KC_GUI_OBJECT* gcFindWidget(const KCWindow* window, int id);
+// Sets a label's text when the label exists.
+void gcSetLabelText(const KCWindow* window, int id, const std::wstring& text);
+void gcSetWidgetVisible(const KCWindow* window, int id, bool visible);
+
+// A star picture holds the empty star in the left half of its texture and the earned one in the
+// right half.
+void gcShowStarHalf(KES::KC_GUI_IMAGE* image, bool earned);
+
+// Shows the confirm window with this yes/no answer and no three-way answer left from an earlier
+// caller; null when the name is not a loaded confirm window.
+KCWindow_Confirm* gcAskYesNo(const std::string& name, void* object, void (*answer)(void*, bool));
+KCWindow_Confirm* gcAskChoice(const std::string& name, void* object, void (*choice)(void*, int));
+
+// Shows "Fade_Transition" and runs the function once it covers the screen; the function ends with
+// gcEndFade. False, running nothing, when the window is not loaded.
+bool gcStartFade(void* object, void (*covered)(void*));
+// Hides "Fade_Transition" (animated) and clears its shown closure.
+void gcEndFade();
+
+// The level text "number" of the current level as unsigned, 0 without one.
+unsigned gcCurrentLevelNumber();
+bool gcCurrentPackIsTutorial();

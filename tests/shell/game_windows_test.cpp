@@ -1,0 +1,98 @@
+// The plain windows the game object shows: the exit and lost-level questions answered by real
+// clicks, the fade covering the screen before its step runs, and the reset feedback card.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/gui/confirm_window.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
+#include "game/data/application.h"
+#include "game/shell/game.h"
+#include "shell_fixture.h"
+
+namespace {
+
+using shell_test::ShellFixture;
+
+struct Answers {
+    int yes = 0;
+    int no = 0;
+};
+
+void Answer(void* answers, bool yes) {
+    ++(yes ? static_cast<Answers*>(answers)->yes : static_cast<Answers*>(answers)->no);
+}
+
+class GameWindows : public ShellFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        SetLanguage(GetParam());
+        ASSERT_TRUE(StartToTitle());
+        ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    }
+};
+
+TEST_P(GameWindows, QuestionsAnswerThroughTheirButtons) {
+    struct Case {
+        const char* window;
+        int button;
+        bool yes;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"Confirm_Exit", KCWindow_Confirm::ID_NO, false, "90-confirm-exit"},
+        {"Confirm_Restart_Finish", KCWindow_Confirm::ID_YES, true, "91-confirm-restart-lost"},
+        {"confirm_restart_health_is_empty", KCWindow_Confirm::ID_YES, true, "92-confirm-no-hearts"},
+    };
+    for (const Case& c : cases) {
+        Answers answers;
+        ASSERT_NE(Windows()->ShowConfirm(c.window, &answers, &Answer), nullptr) << c.window;
+        ASSERT_TRUE(WaitForWindow(c.window)) << c.window;
+        Screenshot(c.screen);
+        EXPECT_EQ(Windows()->openWindows.front()->_name, c.window) << "over everything else";
+        ASSERT_TRUE(ClickWidget(c.window, c.button)) << c.window;
+        EXPECT_TRUE(WaitForWindowGone(c.window)) << c.window;
+        EXPECT_EQ(answers.yes, c.yes ? 1 : 0) << c.window;
+        EXPECT_EQ(answers.no, c.yes ? 0 : 1) << c.window;
+    }
+}
+
+TEST_P(GameWindows, TheFadeCoversTheScreenBeforeItsStepRuns) {
+    struct Covered {
+        int calls = 0;
+        shell_test::Pixel centre;
+        GameWindows* test = nullptr;
+    } covered;
+    covered.test = this;
+    Game()->ShowFade(Closure<void()>(&covered, [](void* object) { ++static_cast<Covered*>(object)->calls; }));
+    RunFrames(2);
+    EXPECT_EQ(covered.calls, 0) << "not before the fade has covered the screen";
+    ASSERT_TRUE(RunUntil([&covered] { return covered.calls > 0; }, 120));
+    EXPECT_EQ(covered.calls, 1);
+    const shell_test::Image frame = CaptureFrame();
+    ASSERT_FALSE(frame.Empty());
+    const shell_test::Pixel centre = frame.At(frame.width / 2, frame.height / 2);
+    EXPECT_LT(centre.r + centre.g + centre.b, 30) << "black";
+    Windows()->HideWindow("Fade_Transition", false);
+    EXPECT_TRUE(WaitForWindowGone("Fade_Transition"));
+}
+
+TEST_P(GameWindows, TheResetFeedbackCardClosesThroughItsCaller) {
+    int closes = 0;
+    Game()->ShowWindow("GP_FeedBack_Reset", [&closes, this] {
+        ++closes;
+        Game()->HideWindow("GP_FeedBack_Reset");
+    });
+    ASSERT_TRUE(WaitForWindow("GP_FeedBack_Reset"));
+    Screenshot("93-feedback-reset");
+    EXPECT_FALSE(Window("GP_FeedBack_Reset")->modal) << "the board stays playable under it";
+    Window("GP_FeedBack_Reset")->onClickClosure(1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(WaitForWindowGone("GP_FeedBack_Reset"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GameWindows, ::testing::Values("en", "ru"));
+
+}  // namespace

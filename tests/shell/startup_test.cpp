@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/results.h"
+#include "engine/core/thread.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/repository.h"
+#include "engine/platform/sound.h"
+#include "engine/platform/sound_bank.h"
+#include "game/data/application.h"
+#include "game/shell/app_entry.h"
+#include "game/shell/game.h"
+#include "game/shell/loading_screen.h"
+#include "shell_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using shell_test::ShellFixture;
+
+// Two profiles written by hand, so that any rewrite by the game would change the bytes.
+const char* const kPlayers =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<!-- kept byte for byte -->\n"
+    "<Players current=\"Anna\">\n"
+    "  <player name=\"Anna\" sound_volume=\"0.5\" music_volume=\"0.25\" passed_tutorial=\"true\" "
+    "game_cursor=\"true\"><playeritems><item name=\"money\" count=\"120\"/></playeritems></player>\n"
+    "  <player name=\"Boris\" sound_volume=\"1\" music_volume=\"1\" passed_tutorial=\"false\" "
+    "game_cursor=\"false\"/>\n"
+    "</Players>\n";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// --- the game in this process ---
+
+class Startup : public ShellFixture {
+protected:
+    // Before start-up: the worker reads the file.
+    static void WritePlayers() {
+        WriteFile(KES::UserDataFolder("Kestra", "PictureLogic") + "players.xml", kPlayers);
+    }
+};
+
+TEST_F(Startup, ReachesTheTitleWithCaptionAndMusicThenQuitsWithSuccess) {
+    ASSERT_TRUE(StartToTitle());
+    EXPECT_EQ(g_AppState, 1);
+    EXPECT_EQ(LoaderScreen(), nullptr);
+    EXPECT_TRUE(gcGameLoaded());
+    EXPECT_EQ(Caption(), "Nonogram");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+
+    KES::cSoundBank& sounds = Data()->sounds;
+    EXPECT_TRUE(sounds.playlistUpdate);
+    EXPECT_FLOAT_EQ(sounds.checkInterval, 2.5f);
+    KES::cSoundGroup* music = sounds.GetGroup("music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->playlistRunning);
+    ASSERT_NE(music->CurrentEntry(), nullptr);
+    ASSERT_NE(music->CurrentEntry()->sound, nullptr);
+    EXPECT_TRUE(music->CurrentEntry()->sound->IsPlaying());
+
+    // The loading thread is gone; only the audio thread is left.
+    EXPECT_EQ(KES::g_Threads.size(), 1u);
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_TRUE(KES::g_Threads.empty());
+}
+
+TEST_F(Startup, TheCaptionIsEmptyUntilTheFirstScreen) {
+    ASSERT_TRUE(StartUp());
+    RunFrames(2);
+    EXPECT_TRUE(Loading());
+    EXPECT_EQ(Caption(), "");
+}
+
+TEST_F(Startup, RussianCaption) {
+    SetLanguage("ru");
+    ASSERT_TRUE(StartToTitle());
+    EXPECT_EQ(Caption(), "Японские кроссворды");
+}
+
+TEST_F(Startup, SplashesShowInTurnAndAKeySkipsOne) {
+    ASSERT_TRUE(StartUp());
+    gcLoaderScreen* loader = LoaderScreen();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_GE(loader->splashes.size(), 2u);
+    RunFrames(30);  // half a second of the first splash
+    EXPECT_EQ(loader->splashIndex, 0);
+    EXPECT_TRUE(Loading());
+
+    PressKey(SDLK_SPACE);
+    EXPECT_EQ(loader->splashIndex, 1);
+    EXPECT_LT(loader->splashTimer, 0.1f);  // the second splash starts from the beginning
+    // The first splash fades out while the second stands beneath it.
+    RunFrames(30);
+    EXPECT_EQ(loader->splashes[0]->vertices[0].color >> 24, 0u);
+    EXPECT_EQ(loader->splashes[1]->vertices[0].color >> 24, 255u);
+
+    // Left alone, the second splash ends after its time.
+    RunUntil([&] { return loader->splashIndex == 2; }, 150);
+    EXPECT_EQ(loader->splashIndex, 2);
+}
+
+TEST_F(Startup, ClickSkipsASplash) {
+    ASSERT_TRUE(StartUp());
+    RunFrames(2);
+    ASSERT_NE(LoaderScreen(), nullptr);
+    Click(512, 384);
+    EXPECT_EQ(LoaderScreen()->splashIndex, 1);
+}
+
+// Closing the window while the worker loads: it stops between its steps, is joined, and nothing of
+// the user's is written.
+TEST_F(Startup, ClosingDuringLoadingStopsTheWorkerAndSavesNothing) {
+    WritePlayers();
+    ASSERT_TRUE(StartUp());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_EQ(KES::g_Loader, nullptr);
+    EXPECT_TRUE(KES::g_Threads.empty());
+    EXPECT_FALSE(gcGameLoaded());
+    EXPECT_EQ(ReadFile(UserFolder() + "players.xml"), kPlayers);
+    EXPECT_FALSE(fs::exists(UserFolder() + "game.xml"));
+}
+
+TEST_F(Startup, ClosingAfterTheWorkerFinishedButBeforeTheFirstScreenSavesNothing) {
+    WritePlayers();
+    ASSERT_TRUE(StartUp());
+    gcLoaderScreen* loader = LoaderScreen();
+    ASSERT_NE(loader, nullptr);
+    // No frame runs meanwhile, so the splashes are still up when the worker is done.
+    while (loader->progress.load() < 100) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_GE(loader->Result(), 1);
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_EQ(ReadFile(UserFolder() + "players.xml"), kPlayers);
+    EXPECT_FALSE(fs::exists(UserFolder() + "game.xml"));
+}
+
+// After a complete start the profiles are the player's to keep: closing saves them.
+TEST_F(Startup, ClosingTheRunningGameSavesTheProfiles) {
+    WritePlayers();
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_NE(Data()->players.FindPlayer(L"Boris"), nullptr);
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    const std::string saved = ReadFile(UserFolder() + "players.xml");
+    EXPECT_NE(saved.find("Boris"), std::string::npos);
+    EXPECT_TRUE(fs::exists(UserFolder() + "game.xml"));
+}
+
+TEST_F(Startup, FocusHooksDoNothingWhileLoading) {
+    ASSERT_TRUE(StartUp());
+    EXPECT_EQ(gcOnDeactivate(nullptr), 1);
+    EXPECT_EQ(gcOnActivate(nullptr), 1);
+    LoseFocus();
+    GainFocus();
+    EXPECT_TRUE(Loading());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_FALSE(fs::exists(UserFolder() + "players.xml"));
+}
+
+TEST_F(Startup, NoHookOutlivesTheGameObject) {
+    ASSERT_TRUE(StartToTitle());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    for (KES::KS_CALLBACK* hook : {KES::OnUpdate, KES::OnRender, KES::OnInit, KES::OnKeyDown, KES::OnKeyUp,
+                                   KES::OnMouseMove, KES::OnShutdown, KES::OnQuit, KES::OnDeactivate,
+                                   KES::OnActivate})
+        EXPECT_EQ(hook, nullptr);
+    EXPECT_EQ(gcGetGame(), nullptr);
+    // A late focus change reaches nothing.
+    EXPECT_EQ(gcOnDeactivate(nullptr), 0);
+    EXPECT_EQ(gcOnActivate(nullptr), 0);
+}
+
+// --- what the player sees ---
+
+class Screens : public ShellFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Screens, SplashLoadingAndTitle) {
+    SetLanguage(GetParam());
+    ASSERT_TRUE(StartUp());
+    {
+        // Holding the repository keeps the worker at its next resource, so the loading picture stays.
+        auto holdWorker = KES::KC_REPOSITORY::Lock();
+        RunFrames(20);
+        Screenshot("02-splash");
+        gcLoaderScreen* loader = LoaderScreen();
+        ASSERT_NE(loader, nullptr);
+        while (loader->splashIndex < static_cast<int>(loader->splashes.size())) PressKey(SDLK_SPACE);
+        RunFrames(30);  // the last splash has faded out
+        ASSERT_TRUE(Loading());
+        ASSERT_LT(loader->progress.load(), 100);
+        const shell_test::Image loading = CaptureFrame();
+        ASSERT_FALSE(loading.Empty());
+        // The loading background fills the screen: no bare clear colour shows anywhere.
+        for (const auto& [x, y] : {std::pair{2, 2}, {1021, 2}, {2, 765}, {1021, 765}, {512, 384}}) {
+            const shell_test::Pixel p = loading.At(x, y);
+            EXPECT_FALSE(p.r == 0x44 && p.g == 0x44 && p.b == 0x44) << x << "," << y;
+        }
+        Screenshot("00-loading");
+    }
+    ASSERT_TRUE(WaitForWindow("Title"));
+    MoveMouse(760, 690);  // the pointer away from the buttons, as a player's might rest
+    RunFrames(30);
+    const std::string path = Screenshot("01-title");
+    EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Screens, ::testing::Values("en", "ru"));
+
+// --- the game as a program: start-up failures ---
+
+struct RunOutcome {
+    bool exited = false;
+    int status = -1;
+    std::string errors;
+};
+
+// Runs the game in root (which holds a Resources folder) with home as the user data folder.
+RunOutcome RunGame(const std::string& root, const std::string& home) {
+    RunOutcome outcome;
+    const std::string errorFile = root + "/stderr.txt";
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
+    }
+    variables.push_back("XDG_DATA_HOME=" + home);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::string program = KES_NONOGRAM;
+    char* argv[] = {program.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return outcome;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            outcome.errors = ReadFile(errorFile);
+            return outcome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    outcome.exited = WIFEXITED(status);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.errors = ReadFile(errorFile);
+    return outcome;
+}
+
+struct BrokenTree {
+    const char* name;
+    const char* file;     // below Resources
+    const char* content;  // null: the file is removed
+    const char* message;  // what standard error must say
+};
+
+class StartupFailure : public ::testing::TestWithParam<BrokenTree> {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kes_start_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        fs::copy(std::string(KES_SOURCE_DIR) + "/Resources", root + "/Resources", fs::copy_options::recursive);
+        home = root + "/home";
+        userFolder = home + "/Kestra/PictureLogic/";
+        WriteFile(userFolder + "players.xml", kPlayers);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+    std::string root;
+    std::string home;
+    std::string userFolder;
+};
+
+TEST_P(StartupFailure, SaysWhatFailedExitsWithFailureAndKeepsTheProfiles) {
+    const BrokenTree& broken = GetParam();
+    const std::string file = root + "/Resources/" + broken.file;
+    ASSERT_TRUE(fs::exists(file)) << file;
+    if (broken.content)
+        WriteFile(file, broken.content);
+    else
+        fs::remove(file);
+
+    const RunOutcome outcome = RunGame(root, home);
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.errors.find(broken.message), std::string::npos) << outcome.errors;
+    EXPECT_EQ(ReadFile(userFolder + "players.xml"), kPlayers);
+    EXPECT_FALSE(fs::exists(userFolder + "game.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenFiles, StartupFailure,
+    ::testing::Values(
+        BrokenTree{"MissingFont", "data/share/font/text.xml", nullptr, "text.xml"},
+        BrokenTree{"BrokenWindow", "data/share/window/Title.xml", "<window _type=\"GG_WINDOW_TITLE\"><GUI>",
+                   "Title.xml"},
+        BrokenTree{"MissingStore", "data/share/main/other/store.xml", nullptr, "store.xml"},
+        BrokenTree{"MissingFontList", "data/share/font/fonts.xml", nullptr, "could not be loaded"},
+        BrokenTree{"UnknownEdition", "game.xml",
+                   "<game><param key=\"lang\" value=\"en\"/><param key=\"company\" value=\"Kestra\"/>"
+                   "<param key=\"product\" value=\"PictureLogic\"/><param key=\"fullscreen\" value=\"0\"/>"
+                   "<param key=\"edition\" value=\"amiga\"/></game>",
+                   "No edition \"amiga\""}),
+    [](const ::testing::TestParamInfo<BrokenTree>& info) { return std::string(info.param.name); });
+
+}  // namespace

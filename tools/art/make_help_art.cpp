@@ -1,0 +1,392 @@
+// Draws the help pages' illustrations: small boards with their clue numbers, the two tools, crossed
+// out numbers, errors, hints, hearts and stars, and the lines of the solving tips. Pictures carry no
+// words, only numbers, so one set serves every language.
+//
+//   make_help_art <Resources folder>   writes data/share/image/help/*.png
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "paint.h"
+
+using namespace paint;
+
+namespace {
+
+constexpr int kWidth = 300;
+constexpr int kHeight = 280;
+constexpr std::uint32_t kGrid = 0xFFD9D1C4;     // thin lines between cells
+constexpr std::uint32_t kBlockLine = 0xFF9C9183;  // every fifth line and the frame
+constexpr std::uint32_t kCell = 0xFFFFFDF8;      // a cell not yet opened
+
+const Font& Numbers() {
+    static const Font font("DejaVuSansCondensed-Bold.ttf");
+    return font;
+}
+
+// The card every picture sits on: paper with a soft shadow, a warm rim and rounded corners.
+Image Card() {
+    Image image(kWidth, kHeight);
+    const Field card = RoundBox(8, 6, kWidth - 16, kHeight - 18, 12);
+    image.Shadow(card, 0, 3, 6, 0x40000000);
+    image.Fill(card, Vertical(kWhite, Shade(kPaper, -0.02f), 6, kHeight - 12));
+    image.Border(card, 1.5f, 0xFFE2D8C8);
+    return image;
+}
+
+// A grid of cells: '#' filled, 'x' crossed out, 'r' a wrong cell flashing, 'h' opened by a hint,
+// 'b' a gold bonus cell, anything else not yet opened.
+struct Board {
+    std::vector<std::string> cells;
+    std::vector<std::vector<int>> rowClues;
+    std::vector<std::vector<int>> columnClues;
+    std::set<std::pair<int, int>> crossedRowClues;     // (row, index of the number)
+    std::set<std::pair<int, int>> crossedColumnClues;  // (column, index of the number)
+    int highlightRow = -1;
+    float cell = 28.0f;
+    float clue = 22.0f;  // room for one number
+};
+
+void DrawNumber(Image& image, int value, float cx, float cy, float size, bool crossed) {
+    TextStyle style;
+    style.pixels = size;
+    style.colour = crossed ? kCrossGrey : kInk;
+    DrawText(image, Numbers(), std::to_string(value), cx, cy, style);
+    if (crossed) image.Fill(Stroke(cx - size * 0.35f, cy + size * 0.3f, cx + size * 0.35f, cy - size * 0.3f, 2.0f), kCrossGrey);
+}
+
+void DrawCross(Image& image, float cx, float cy, float half, std::uint32_t colour, float width) {
+    image.Fill(Union(Stroke(cx - half, cy - half, cx + half, cy + half, width), Stroke(cx - half, cy + half, cx + half, cy - half, width)),
+               colour);
+}
+
+void DrawCell(Image& image, char state, float x, float y, float size) {
+    const float inset = 1.5f;
+    const Field box = RoundBox(x + inset, y + inset, size - 2 * inset, size - 2 * inset, 3);
+    switch (state) {
+        case '#': image.Fill(box, kInk); break;
+        case 'h':
+            image.Fill(box, kInk);
+            image.Border(RoundBox(x, y, size, size, 4), 2.5f, kGold);
+            break;
+        case 'b':
+            image.Fill(box, Radial(Shade(kGold, 0.35f), kGold, x + size * 0.4f, y + size * 0.4f, size * 0.7f));
+            image.Fill(Circle(x + size / 2, y + size / 2, size * 0.22f), Shade(kGold, -0.25f));
+            image.Fill(Circle(x + size / 2, y + size / 2, size * 0.15f), Shade(kGold, 0.3f));
+            break;
+        case 'r':
+            image.Shadow(box, 0, 0, 5, WithAlpha(kError, 0.8f));
+            image.Fill(box, kError);
+            DrawCross(image, x + size / 2, y + size / 2, size * 0.2f, kWhite, 2.5f);
+            break;
+        case 'x': DrawCross(image, x + size / 2, y + size / 2, size * 0.22f, kCrossGrey, 2.5f); break;
+        default: break;
+    }
+}
+
+// Draws the board with its clue numbers so that the whole block is centred on (cx, cy).
+void DrawBoard(Image& image, const Board& board, float cx, float cy) {
+    const int rows = static_cast<int>(board.cells.size());
+    const int cols = static_cast<int>(board.cells[0].size());
+    std::size_t rowDepth = 0, colDepth = 0;
+    for (const auto& clues : board.rowClues) rowDepth = std::max(rowDepth, clues.size());
+    for (const auto& clues : board.columnClues) colDepth = std::max(colDepth, clues.size());
+    const float s = board.cell;
+    const float gridW = cols * s, gridH = rows * s;
+    const float left = cx - (gridW + rowDepth * board.clue) / 2 + rowDepth * board.clue;
+    const float top = cy - (gridH + colDepth * board.clue) / 2 + colDepth * board.clue;
+
+    // Clue strips.
+    if (rowDepth) image.Fill(RoundBox(left - rowDepth * board.clue - 4, top, rowDepth * board.clue + 2, gridH, 5), 0xFFEDE5D8);
+    if (colDepth) image.Fill(RoundBox(left, top - colDepth * board.clue - 4, gridW, colDepth * board.clue + 2, 5), 0xFFEDE5D8);
+    if (board.highlightRow >= 0) {
+        const float y = top + board.highlightRow * s;
+        image.Fill(RoundBox(left - rowDepth * board.clue - 4, y, gridW + rowDepth * board.clue + 4, s, 5), WithAlpha(kAccent, 0.22f));
+    }
+    const float numberSize = std::min(18.0f, board.clue * 0.85f);
+    for (int r = 0; r < rows && r < static_cast<int>(board.rowClues.size()); ++r) {
+        const auto& clues = board.rowClues[r];
+        for (std::size_t i = 0; i < clues.size(); ++i) {
+            const float x = left - (clues.size() - i) * board.clue + board.clue / 2 - 3;
+            DrawNumber(image, clues[i], x, top + r * s + s / 2, numberSize,
+                       board.crossedRowClues.count({r, static_cast<int>(i)}) != 0);
+        }
+    }
+    for (int c = 0; c < cols && c < static_cast<int>(board.columnClues.size()); ++c) {
+        const auto& clues = board.columnClues[c];
+        for (std::size_t i = 0; i < clues.size(); ++i) {
+            const float y = top - (clues.size() - i) * board.clue + board.clue / 2 - 3;
+            DrawNumber(image, clues[i], left + c * s + s / 2, y, numberSize,
+                       board.crossedColumnClues.count({c, static_cast<int>(i)}) != 0);
+        }
+    }
+
+    // Cells and lines.
+    image.Shadow(RoundBox(left, top, gridW, gridH, 3), 0, 2, 4, 0x30000000);
+    image.Fill(RoundBox(left, top, gridW, gridH, 3), kCell);
+    if (board.highlightRow >= 0)
+        image.Fill(RoundBox(left, top + board.highlightRow * s, gridW, s, 2), WithAlpha(kAccent, 0.18f));
+    for (int c = 1; c < cols; ++c)
+        image.Fill(Stroke(left + c * s, top, left + c * s, top + gridH, c % 5 == 0 ? 2.0f : 1.0f), c % 5 == 0 ? kBlockLine : kGrid);
+    for (int r = 1; r < rows; ++r)
+        image.Fill(Stroke(left, top + r * s, left + gridW, top + r * s, r % 5 == 0 ? 2.0f : 1.0f), r % 5 == 0 ? kBlockLine : kGrid);
+    image.Border(RoundBox(left, top, gridW, gridH, 3), 2.0f, kBlockLine);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) DrawCell(image, board.cells[r][c], left + c * s, top + r * s, s);
+}
+
+// A single line of cells with a clue in front, for the tips.
+void DrawLine(Image& image, const std::string& cells, const std::vector<int>& clues, float y, float cell,
+              std::uint32_t tint = 0) {
+    const float clueW = 20.0f * clues.size() + 6;
+    const float total = clueW + cells.size() * cell;
+    const float left = (kWidth - total) / 2 + clueW;
+    image.Fill(RoundBox(left - clueW, y, clueW - 4, cell, 4), 0xFFEDE5D8);
+    for (std::size_t i = 0; i < clues.size(); ++i)
+        DrawNumber(image, clues[i], left - clueW + 12 + i * 20.0f, y + cell / 2, 16, false);
+    const float width = cells.size() * cell;
+    image.Fill(RoundBox(left, y, width, cell, 3), kCell);
+    if (tint) image.Fill(RoundBox(left, y, width, cell, 3), tint);
+    for (std::size_t c = 1; c < cells.size(); ++c) image.Fill(Stroke(left + c * cell, y, left + c * cell, y + cell, 1.0f), kGrid);
+    image.Border(RoundBox(left, y, width, cell, 3), 1.5f, kBlockLine);
+    for (std::size_t c = 0; c < cells.size(); ++c) DrawCell(image, cells[c], left + c * cell, y, cell);
+}
+
+// A bar showing where a run could lie: from cell `from`, `length` cells long.
+void DrawRunBar(Image& image, std::size_t lineCells, int clues, float cell, float y, int from, int length, std::uint32_t colour) {
+    const float clueW = 20.0f * clues + 6;
+    const float left = (kWidth - (clueW + lineCells * cell)) / 2 + clueW;
+    const Field bar = RoundBox(left + from * cell + 2, y, length * cell - 4, 10, 5);
+    image.Fill(bar, colour);
+}
+
+std::uint32_t Faded(std::uint32_t colour) { return WithAlpha(colour, 0.65f); }
+
+// ---- the pictures -------------------------------------------------------------------------------
+
+// The overview: a small solved heart.
+Image DrawHub() {
+    Image image = Card();
+    Board board;
+    board.cells = {".#.#.", "#####", "#####", ".###.", "..#.."};
+    board.rowClues = {{1, 1}, {5}, {5}, {3}, {1}};
+    board.columnClues = {{2}, {4}, {4}, {4}, {2}};
+    board.cell = 32;
+    DrawBoard(image, board, kWidth / 2 + 4, kHeight / 2 + 2);
+    // Sparkles around the finished picture.
+    for (const auto& [x, y, r] : std::vector<std::tuple<float, float, float>>{{40, 50, 9}, {262, 70, 7}, {250, 232, 8}})
+        image.Fill(Star(x, y, r, r * 0.4f, 1.0f, 4), kGold);
+    return image;
+}
+
+// What the numbers mean: a highlighted row "1 2" and its runs.
+Image DrawClues() {
+    Image image = Card();
+    Board board;
+    board.cells = {".....", ".#.##", ".....", ".....", "....."};
+    board.rowClues = {{3}, {1, 2}, {1, 1}, {5}, {1}};
+    board.columnClues = {{2}, {1, 2}, {2}, {1, 2}, {3}};
+    board.highlightRow = 1;
+    board.cell = 34;
+    board.clue = 22;
+    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    return image;
+}
+
+// The two tools: the mouse's left button fills, its right button crosses.
+Image DrawTools() {
+    Image image = Card();
+    const float mx = 150, my = 100;
+    const Field body = RoundRect(mx, my, 42, 62, 38);
+    image.Shadow(body, 0, 3, 5, 0x40000000);
+    image.Fill(body, Vertical(kWhite, 0xFFE9E4DA, my - 62, my + 62));
+    image.Border(body, 2.0f, kBlockLine);
+    const Field leftButton = Intersect(Intersect(body, Above(my - 6)), LeftOf(mx - 2));
+    const Field rightButton = Intersect(Intersect(body, Above(my - 6)), [mx](float x, float) { return mx + 2 - x; });
+    image.Fill(leftButton, kAccent);
+    image.Fill(rightButton, kCrossGrey);
+    image.Fill(Stroke(mx - 42, my - 6, mx + 42, my - 6, 2.0f), kBlockLine);
+    image.Fill(Stroke(mx, my - 62, mx, my - 6, 2.0f), kBlockLine);
+    // Arrows from each button down to its cell.
+    image.Fill(Polyline({{mx - 26, my - 30}, {62, 150}, {62, 182}}, 3.0f), kAccent);
+    image.Fill(Polygon({{52, 180}, {72, 180}, {62, 194}}), kAccent);
+    image.Fill(Polyline({{mx + 26, my - 30}, {238, 150}, {238, 182}}, 3.0f), Shade(kCrossGrey, -0.25f));
+    image.Fill(Polygon({{228, 180}, {248, 180}, {238, 194}}), Shade(kCrossGrey, -0.25f));
+    // The filled cell and the crossed cell.
+    for (const auto& [x, state] : std::vector<std::pair<float, char>>{{62, '#'}, {238, 'x'}}) {
+        const Field cell = RoundBox(x - 26, 200, 52, 52, 6);
+        image.Shadow(cell, 0, 2, 4, 0x30000000);
+        image.Fill(cell, kCell);
+        image.Border(cell, 2.0f, kBlockLine);
+        if (state == '#')
+            image.Fill(RoundBox(x - 21, 205, 42, 42, 4), kInk);
+        else
+            DrawCross(image, x, 226, 13, Shade(kCrossGrey, -0.15f), 4.0f);
+    }
+    // A drag along three cells between them.
+    for (int i = 0; i < 3; ++i) {
+        const float x = 112 + i * 26;
+        image.Fill(RoundBox(x, 214, 24, 24, 3), kCell);
+        image.Border(RoundBox(x, 214, 24, 24, 3), 1.0f, kBlockLine);
+        image.Fill(RoundBox(x + 3, 217, 18, 18, 2), Faded(kAccent));
+    }
+    image.Fill(Polyline({{116, 250}, {184, 250}}, 2.5f), kAccent);
+    image.Fill(Polygon({{182, 244}, {192, 250}, {182, 256}}), kAccent);
+    return image;
+}
+
+// Finished runs: their numbers are crossed out.
+Image DrawCrossedNumbers() {
+    Image image = Card();
+    Board board;
+    board.cells = {"###.x", "x#x#x", ".....", "#.###", "....."};
+    board.rowClues = {{3}, {1, 1}, {2, 1}, {1, 3}, {2}};
+    board.columnClues = {{1, 1}, {2}, {1, 1}, {2}, {1, 1}};
+    board.crossedRowClues = {{0, 0}, {1, 0}, {1, 1}, {3, 0}, {3, 1}};
+    board.crossedColumnClues = {{1, 0}};
+    board.cell = 34;
+    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    return image;
+}
+
+// A wrong cell flashes, and the errors allowed count down.
+Image DrawErrors() {
+    Image image = Card();
+    Board board;
+    board.cells = {"##x..", "#r...", ".....", "....."};
+    board.rowClues = {{2}, {1, 2}, {4}, {1}};
+    board.columnClues = {{2}, {1, 1}, {2}, {2}, {1}};
+    board.cell = 32;
+    DrawBoard(image, board, kWidth / 2, kHeight / 2 - 14);
+    // Errors left: one used (red), two still allowed.
+    for (int i = 0; i < 3; ++i) {
+        const float x = 112 + i * 38.0f, y = 246;
+        const Field disc = Circle(x, y, 14);
+        image.Fill(disc, i == 0 ? kError : 0xFFEDE5D8);
+        image.Border(disc, 1.5f, i == 0 ? Shade(kError, -0.2f) : kCrossGrey);
+        DrawCross(image, x, y, 6, i == 0 ? kWhite : kCrossGrey, 2.5f);
+    }
+    return image;
+}
+
+// A hint flies from the bulb to a cell; bonus cells and coins.
+Image DrawHints() {
+    Image image = Card();
+    Board board;
+    board.cells = {"#h..", "....", ".b..", "...."};
+    board.cell = 34;
+    DrawBoard(image, board, 180, 120);
+    // The bulb.
+    const float bx = 58, by = 200;
+    image.Shadow(Circle(bx, by, 30), 0, 3, 5, 0x40000000);
+    image.Fill(Circle(bx, by, 30), kAccent);
+    image.Fill(Circle(bx, by - 5, 13), kGold);
+    image.Fill(RoundBox(bx - 7, by + 7, 14, 10, 2), kWhite);
+    image.Fill(Stroke(bx - 7, by + 12, bx + 7, by + 12, 1.5f), kCrossGrey);
+    // Its path to the opened cell.
+    const float ex = 163, ey = 69, qx = 70, qy = 70;  // the hint cell and the curve's control point
+    for (int i = 1; i < 9; ++i) {
+        const float t = i / 10.0f, u = 1 - t;
+        const float x = u * u * bx + 2 * u * t * qx + t * t * ex, y = u * u * (by - 32) + 2 * u * t * qy + t * t * ey;
+        image.Fill(Circle(x, y, 3.0f), WithAlpha(kGold, 0.5f + 0.5f * t));
+    }
+    // Coins.
+    for (int i = 0; i < 3; ++i) {
+        const float x = 200 + i * 22.0f, y = 236 - i * 4.0f;
+        image.Shadow(Circle(x, y, 14), 0, 2, 3, 0x40000000);
+        image.Fill(Circle(x, y, 14), kGold);
+        image.Border(Circle(x, y, 10), 1.5f, Shade(kGold, -0.25f));
+    }
+    return image;
+}
+
+// Hearts and stars.
+Image DrawHeartsAndStars() {
+    Image image = Card();
+    for (int i = 0; i < 3; ++i) {
+        const float x = 90 + i * 60.0f, y = 90;
+        const Field heart = Heart(x, y, 40);
+        image.Shadow(heart, 0, 2, 4, 0x40000000);
+        if (i < 2)
+            image.Fill(heart, Vertical(Shade(kHeart, 0.25f), kHeart, y - 24, y + 24));
+        else {
+            image.Fill(heart, 0xFFEDE5D8);
+            image.Border(heart, 2.5f, Shade(kHeart, 0.2f));
+        }
+    }
+    // A clock beside the empty heart: it comes back with time.
+    image.Fill(Circle(238, 116, 13), kWhite);
+    image.Border(Circle(238, 116, 13), 2.0f, kInk);
+    image.Fill(Polyline({{238, 108}, {238, 116}, {244, 119}}, 2.0f), kInk);
+    for (int i = 0; i < 3; ++i) {
+        const float x = 90 + i * 60.0f, y = 196 - (i == 1 ? 10.0f : 0.0f);
+        const Field star = Star(x, y, 28, 12.5f, 2.0f);
+        image.Shadow(star, 0, 2, 4, 0x40000000);
+        image.Fill(star, Vertical(Shade(kGold, 0.3f), kGold, y - 28, y + 28));
+    }
+    return image;
+}
+
+// Overlap: a run of 8 in a line of 10 always covers the middle 6 cells.
+Image DrawOverlap() {
+    Image image = Card();
+    const float cell = 24;
+    DrawRunBar(image, 10, 1, cell, 50, 0, 8, Faded(kAccent));
+    DrawRunBar(image, 10, 1, cell, 68, 2, 8, Faded(kSuccess));
+    DrawLine(image, "..######..", {8}, 90, cell);
+    // The same rule on a shorter line: a run of 3 among 5 cells always holds the middle one.
+    DrawRunBar(image, 5, 1, cell, 160, 0, 3, Faded(kAccent));
+    DrawRunBar(image, 5, 1, cell, 178, 2, 3, Faded(kSuccess));
+    DrawLine(image, "..#..", {3}, 200, cell);
+    return image;
+}
+
+// A full line: 3 + 1 + 2 + 1 + 3 = 10 cells, solved at once.
+Image DrawFullLine() {
+    Image image = Card();
+    const float cell = 20;
+    DrawLine(image, "..........", {3, 2, 3}, 84, cell);
+    image.Fill(Stroke(150, 116, 150, 136, 4.0f), kAccent);
+    image.Fill(Polygon({{139, 134}, {161, 134}, {150, 150}}), kAccent);
+    DrawLine(image, "###x##x###", {3, 2, 3}, 162, cell, WithAlpha(kSuccess, 0.12f));
+    return image;
+}
+
+// Crosses narrow down where a run can go.
+Image DrawCrosses() {
+    Image image = Card();
+    Board board;
+    board.cells = {"xx.xx", "x...x", "..#..", "x...x", "xx.xx"};
+    board.rowClues = {{1}, {3}, {5}, {3}, {1}};
+    board.columnClues = {{1}, {3}, {5}, {3}, {1}};
+    board.cell = 34;
+    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_help_art <Resources folder>\n");
+        return 2;
+    }
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "data" / "share" / "image" / "help";
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, Image> pictures[] = {
+        {"hub.png", DrawHub()},
+        {"clues.png", DrawClues()},
+        {"tools.png", DrawTools()},
+        {"crossed.png", DrawCrossedNumbers()},
+        {"errors.png", DrawErrors()},
+        {"hints.png", DrawHints()},
+        {"hearts.png", DrawHeartsAndStars()},
+        {"overlap.png", DrawOverlap()},
+        {"full_line.png", DrawFullLine()},
+        {"crosses.png", DrawCrosses()},
+    };
+    for (const auto& [name, image] : pictures)
+        if (!Save(image, folder, name)) return 1;
+    return 0;
+}

@@ -1,0 +1,244 @@
+// Level-screen benchmark: the real game on a 20x20 level and on the title screen, beside a bare
+// SDL2 + OpenGL window on the same driver.
+//
+//   level_bench [folder holding Resources]
+//
+// Prints the CPU time of the whole process per frame while a 20x20 level runs (median and 99th
+// percentile over 600 frames), the process's CPU use while the title screen sits idle (percent of
+// one core over 10 s), and the resident memory of the game while playing and of a bare window.
+// Each measurement is a child process of this program (the same binary with --level, --title or
+// --bare) with a fresh user folder; the game runs at its own pace (60 frames a second, sleeping
+// when ahead), as a player would see it.
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/app.h"
+#include "engine/core/callback.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
+#include "engine/platform/engine.h"
+#include "game/data/application.h"
+#include "game/shell/app_entry.h"
+#include "game/shell/game.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLevel = "pack08.lvl01";  // 20x20
+
+double Seconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double ResidentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0.0;
+}
+
+void Quit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+bool TitleShown() {
+    gcGameData* data = gcApplication::Instance().GameData();
+    if (data == nullptr) return false;
+    KCWindow* title = data->windows.FindOpenWindow("Title");
+    return title != nullptr && title->shown && !title->busy;
+}
+
+// --- the children ---
+
+enum class Mode { Level, Title };
+Mode g_Mode = Mode::Level;
+int g_Stage = 0;
+int g_Frames = 0;
+double g_LastCpu = 0.0;
+double g_StartCpu = 0.0;
+double g_StartWall = 0.0;
+std::vector<double> g_FrameCpu;
+double g_Resident = 0.0;
+double g_IdlePercent = 0.0;
+
+void RunLevelFrame() {
+    gcGame* game = gcGetGame();
+    KCWindowManager& windows = gcApplication::Instance().GameData()->windows;
+    if (g_Stage == 0) {
+        if (!TitleShown()) return;
+        windows.CloseAllWindows(true);
+        if (!game->StartLevel(kLevel)) {
+            std::fprintf(stderr, "level %s did not start\n", kLevel);
+            Quit();
+            return;
+        }
+        g_Stage = 1;
+        return;
+    }
+    // The start card goes at once: the board alone is measured.
+    if (KCWindow* start = windows.FindOpenWindow("GP_Start")) start->Hide(true);
+    if (game->Gameplay().paused) game->ProcessCommand("gameplay::resume");
+    const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    ++g_Frames;
+    if (g_Frames > 120 && g_Frames <= 720) g_FrameCpu.push_back((cpu - g_LastCpu) * 1000.0);
+    g_LastCpu = cpu;
+    if (g_Frames == 720) {
+        g_Resident = ResidentMb();
+        Quit();
+    }
+}
+
+void RunTitleFrame() {
+    if (g_Stage == 0) {
+        if (!TitleShown()) return;
+        g_Stage = 1;
+        g_StartWall = Seconds(CLOCK_MONOTONIC);
+        return;
+    }
+    const double wall = Seconds(CLOCK_MONOTONIC) - g_StartWall;
+    if (g_Stage == 1 && wall >= 2.0) {  // settled: music started, title shown
+        g_Stage = 2;
+        g_StartWall = Seconds(CLOCK_MONOTONIC);
+        g_StartCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    } else if (g_Stage == 2 && wall >= 10.0) {
+        g_IdlePercent = 100.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - g_StartCpu) / wall;
+        Quit();
+    }
+}
+
+int MeasuredRender(void* argument) {
+    const int result = gcOnRender(argument);
+    if (gcGetGame() != nullptr) g_Mode == Mode::Level ? RunLevelFrame() : RunTitleFrame();
+    return result;
+}
+
+int RunGame(Mode mode) {
+    g_Mode = mode;
+    KES::InitApplication();
+    gcInstallHooks();
+    KES::OnRender->function = &MeasuredRender;
+    if (!gcCreateEngine()) return 1;
+    KES::EngineRun();
+    if (mode == Mode::Level) {
+        if (g_FrameCpu.size() < 600) return 1;
+        std::sort(g_FrameCpu.begin(), g_FrameCpu.end());
+        const double median = g_FrameCpu[g_FrameCpu.size() / 2];
+        const double p99 = g_FrameCpu[g_FrameCpu.size() * 99 / 100];
+        std::printf("%.3f %.3f %.1f\n", median, p99, g_Resident);
+    } else {
+        std::printf("%.2f\n", g_IdlePercent);
+    }
+    return 0;
+}
+
+// An OpenGL window with nothing in it, cleared and presented at 60 frames a second for 3 s.
+int RunBare() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
+                                          SDL_WINDOW_OPENGL);
+    if (window == nullptr) return 1;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) return 1;
+    const double start = Seconds(CLOCK_MONOTONIC);
+    while (Seconds(CLOCK_MONOTONIC) - start < 3.0) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        glClearColor(0.27f, 0.27f, 0.27f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        SDL_Delay(16);
+    }
+    std::printf("%.1f\n", ResidentMb());
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+// --- the parent ---
+
+std::string RunChild(const std::string& self, const std::string& folder, const char* flag) {
+    const fs::path home = fs::temp_directory_path() / ("kes_level_bench_" + std::to_string(getpid()));
+    fs::remove_all(home);
+    fs::create_directories(home);
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry; ++entry)
+        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
+    variables.push_back("XDG_DATA_HOME=" + home.string());
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string program = self;
+    std::string argument = flag;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    std::string output;
+    if (error == 0) {
+        char buffer[256];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            output.append(buffer, static_cast<std::size_t>(n));
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    close(pipeFds[0]);
+    fs::remove_all(home);
+    return output;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--level") == 0) return RunGame(Mode::Level);
+    if (argc > 1 && std::strcmp(argv[1], "--title") == 0) return RunGame(Mode::Title);
+    if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return RunBare();
+
+    const std::string folder = argc > 1 ? argv[1] : KES_SOURCE_DIR;
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    double median = 0.0, p99 = 0.0, playing = 0.0, idle = 0.0, bare = 0.0;
+    if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf", &median, &p99, &playing) != 3 ||
+        std::sscanf(RunChild(self, folder, "--title").c_str(), "%lf", &idle) != 1 ||
+        std::sscanf(RunChild(self, folder, "--bare").c_str(), "%lf", &bare) != 1) {
+        std::fprintf(stderr, "a measurement failed\n");
+        return 1;
+    }
+    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms\n", kLevel, median, p99);
+    std::printf("title screen idle: %.1f %% of one core\n", idle);
+    std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n", playing,
+                bare, playing - bare);
+    return 0;
+}
