@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -126,6 +128,33 @@ bool KeepBackup(const std::string& path, mode_t mode) {
         return false;
     }
     return true;
+}
+
+// True for the name of a temporary file that an atomic write of `file` makes: file + ".tmp",
+// ".baktmp" or ".bak.tmp" + the six characters mkostemp puts in place of "XXXXXX".
+bool IsOwnTemporary(const std::string& name, const std::string& file) {
+    if (name.compare(0, file.size(), file) != 0) return false;
+    const std::string rest = name.substr(file.size());
+    for (const char* tag : {".tmp", ".baktmp", ".bak.tmp"}) {
+        const std::string prefix = tag;
+        if (rest.size() != prefix.size() + 6 || rest.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(prefix.size()), rest.end(),
+                           [](unsigned char c) { return std::isalnum(c) != 0; });
+    }
+    return false;
+}
+
+// A write killed half-way leaves its temporary file behind: the next write of the file clears
+// them, so that they cannot pile up.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string file = target.filename().string();
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (IsOwnTemporary(it->path().filename().string(), file)) unlink(it->path().c_str());
+    }
 }
 
 void SyncFolder(const std::string& folder) {
@@ -263,7 +292,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 
     struct stat old {};
     const bool hadFile = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t mode = hadFile ? (old.st_mode & 07777) : 0644;
+    // The owner must always be able to read the new file back and write it again.
+    const mode_t mode = hadFile ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0644;
+
+    RemoveStaleTemporaries(target);
 
     std::string temp;
     if (!WriteTempFile(path, data, size, mode, temp)) return false;

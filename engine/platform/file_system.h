@@ -82,7 +82,9 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 // Replaces the file at path so that a crash leaves either the old or the new contents: a temporary
 // file in the same folder is written and synced, the previous file is kept as path + ".bak", the
 // temporary file is renamed over path and the folder is synced. False on any failure (the old file
-// is then untouched).
+// is then untouched). The new file keeps the old one's mode, but its owner can always read and
+// write it. Temporary files that earlier writes of path left behind (killed half-way) are removed
+// first: one writer per file is assumed.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace KES
