@@ -10,7 +10,7 @@ const KCPack KCPack::Empty;
 
 namespace {
 
-constexpr unsigned PERFECT_STARS = 3;
+constexpr unsigned PERFECT_STARS = KCLevel::MAX_STARS;
 
 // Cuts "level.key" at its last ".": false for a key without one.
 bool SplitLevelKey(const std::string& key, std::string& level, std::string& levelKey) {
