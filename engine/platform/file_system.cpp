@@ -44,11 +44,11 @@ bool IsPlainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-int ReadFolderFile(const std::string& path, KS_RESOURCE* record) {
+int ReadFolderFile(const std::string& path, KS_RESOURCE* record, std::size_t maxSize) {
     KC_PACKED_FILE file;
     if (!file.Open(path.c_str())) return RESOURCE_NOT_OPENED;
     const std::uint64_t payload = file.PayloadSize();
-    if (payload > MAX_RESOURCE_SIZE) return RESOURCE_READ_FAILED;
+    if (payload > MAX_RESOURCE_SIZE || payload > maxSize) return RESOURCE_READ_FAILED;
     ByteBuffer bytes = AllocateBytes(payload + 1);
     if (!bytes || !file.Read(bytes.get())) return RESOURCE_READ_FAILED;
     bytes[payload] = 0;
@@ -59,10 +59,10 @@ int ReadFolderFile(const std::string& path, KS_RESOURCE* record) {
     return 1;
 }
 
-int ReadArchiveEntry(const std::string& path, KS_RESOURCE* record) {
+int ReadArchiveEntry(const std::string& path, KS_RESOURCE* record, std::size_t maxSize) {
     ByteBuffer bytes;
     std::size_t size = 0;
-    const int result = ReadZipEntry(path, record->name, record->password, bytes, size);
+    const int result = ReadZipEntry(path, record->name, record->password, bytes, size, maxSize);
     if (result != 1) return result;
     KS_RESOURCE::FreeData(record);
     record->data = bytes.release();
@@ -243,7 +243,7 @@ void KC_FILE_SYSTEM::ListArchive(const std::string& path, std::vector<std::strin
     out.insert(out.end(), names.begin(), names.end());
 }
 
-int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record) const {
+int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record, std::size_t maxSize) const {
     if (!record || !IsPathInsideResources(record->group)) return RESOURCE_GROUP_MISSING;
     const std::string path = m_resourcesFolder + record->group;
     std::error_code ec;
@@ -251,11 +251,11 @@ int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record) const {
     if (ec || !fs::exists(status)) return RESOURCE_GROUP_MISSING;
     if (fs::is_directory(status)) {
         if (!IsPlainName(record->name)) return RESOURCE_NOT_OPENED;
-        return ReadFolderFile(WithSlash(path) + record->name, record);
+        return ReadFolderFile(WithSlash(path) + record->name, record, maxSize);
     }
     // Entry names never reach the disk, so any name is safe; "" names no entry.
     if (record->name.empty()) return RESOURCE_NOT_OPENED;
-    return ReadArchiveEntry(path, record);
+    return ReadArchiveEntry(path, record, maxSize);
 }
 
 bool IsPathInsideResources(std::string_view path) {

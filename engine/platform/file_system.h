@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/byte_buffer.h"
+
 namespace KES {
 
 struct KS_RESOURCE;
@@ -61,8 +63,10 @@ public:
 
     // Reads the bytes of the record's file into it (kind raw bytes). Folder files may be packed;
     // their size counts a 0 added after the bytes. Archive entries are read with the record's
-    // password when they are encrypted; a 0 follows their bytes too but is not counted.
-    int LoadResource(KS_RESOURCE* record) const;
+    // password when they are encrypted; a 0 follows their bytes too but is not counted. Files and
+    // entries whose bytes would exceed maxSize are refused (RESOURCE_READ_FAILED) before they are
+    // read or inflated.
+    int LoadResource(KS_RESOURCE* record, std::size_t maxSize = MAX_RESOURCE_SIZE) const;
 
 private:
     std::string m_baseFolder;

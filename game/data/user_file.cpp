@@ -9,12 +9,13 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/platform/xml_document.h"
 #include "game/data/game_player.h"
 
 namespace {
 
 // Far above any real profile list; a bigger file is kept, not parsed.
-constexpr off_t kMaxUserFileSize = off_t{64} << 20;
+constexpr off_t kMaxUserFileSize = static_cast<off_t>(KES::MAX_XML_SIZE);
 
 // A free name beside path for a file that must be kept: path + ".broken-<UTC time>" (+ "-n");
 // "" when none can be found.
@@ -62,6 +63,7 @@ KEUserFile Parse(const std::string& path, pugi::xml_document& document) {
     std::vector<char> bytes;
     const KEUserFile status = ReadBytes(path, bytes);
     if (status != KEUserFile::Read) return status;
+    if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) return KEUserFile::Unreadable;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
     if (parsed) return KEUserFile::Read;
     document.reset();
