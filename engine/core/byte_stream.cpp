@@ -28,7 +28,7 @@ void KCByteStream::Reset() {
 bool KCByteStream::OpenRead(const std::string& path) {
     Reset();
     // Plain reads: a folder or a failing disk must give false, never an exception.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe must not hang
     if (fd < 0) return false;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

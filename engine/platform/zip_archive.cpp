@@ -170,7 +170,8 @@ int ReadZipEntry(const std::string& archivePath, const std::string& entryName, c
     std::string name;
     do {
         if (!CurrentEntry(zip.get(), info, name)) return ZIP_ARCHIVE_UNUSABLE;
-        if (name == entryName) return ReadCurrentEntry(zip.get(), info, archiveSize, password, data, size, maxSize);
+        if (name == entryName)
+            return ReadCurrentEntry(zip.get(), info, archiveSize, password, data, size, maxSize);
     } while (unzGoToNextFile(zip.get()) == UNZ_OK);
     return ZIP_ENTRY_NOT_OPENED;
 }

@@ -178,8 +178,9 @@ bool gcApplication::LoadUserConfig() {
     const gsUserFileRead read = ReadUserFile(path, document);
     m_userConfigKept = !MayWriteAfter(read.status);
     if (read.status == KEUserFile::MovedAside) {
-        KES::ShowMessageBox(kSettingsCaption, "The settings in \"" + path + "\" were damaged and have been kept as \"" +
-                                                  read.movedAside + "\". The game starts with its own settings.");
+        KES::ShowMessageBox(kSettingsCaption,
+                            "The settings in \"" + path + "\" were damaged and have been kept as \"" +
+                                read.movedAside + "\". The game starts with its own settings.");
     } else if (m_userConfigKept) {
         KES::ShowMessageBox(kSettingsCaption, "The settings in \"" + path +
                                                   "\" could not be read. Settings will not be saved.");

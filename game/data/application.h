@@ -144,7 +144,7 @@ private:
     std::unique_ptr<KES::G_SPRITE> m_line;
     bool m_sideBars = false;
     bool m_topBottomBars = false;
-    bool m_userConfigKept = false;  // the user's file could not be read: never written over
+    bool m_userConfigKept = false;           // the user's file could not be read: never written over
     std::vector<std::string> m_dataFolders;  // every path below data/share, each after those below it
 };
 

@@ -195,7 +195,8 @@ void gcPlayer::HoldToSoundValues(std::int64_t defaultPeriod) {
     if (health.period < 1 || health.period > kLongestRefillPeriod) health.period = defaultPeriod;
     health.count = std::max(health.count, 0);
     if (!std::isfinite(health.countdown)) health.countdown = 0.0;
-    health.countdown = std::clamp(health.countdown, 0.0, static_cast<double>(std::max<std::int64_t>(health.period, 0)));
+    health.countdown =
+        std::clamp(health.countdown, 0.0, static_cast<double>(std::max<std::int64_t>(health.period, 0)));
 
     // Exactly one loss time per missing heart: without one a heart never comes back, with one too
     // many the next loss would be refilled at once.
@@ -204,9 +205,9 @@ void gcPlayer::HoldToSoundValues(std::int64_t defaultPeriod) {
     const std::size_t missing = static_cast<std::size_t>(std::max(health.GetMaximum() - health.count, 0));
     if (health.lossTimes.size() > missing) health.lossTimes.resize(missing);
     while (health.lossTimes.size() < missing) {
-        health.lossTimes.push_back(health.lossTimes.empty()
-                                       ? now
-                                       : std::max(AddSaturating(health.lossTimes.back(), health.period), now));
+        health.lossTimes.push_back(
+            health.lossTimes.empty() ? now
+                                     : std::max(AddSaturating(health.lossTimes.back(), health.period), now));
     }
 
     // Counts and runs are never negative; a best time must be one a level can take.

@@ -42,8 +42,8 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
         if (!ParseExactInts(attribute.value(), pair.values, 2))
             return Attribute(pair.name) + " is \"" + attribute.value() + "\", not two whole numbers";
         if (!InRange(pair.values, 2, pair.low, pair.high))
-            return Attribute(pair.name) + " is \"" + attribute.value() + "\", outside " + std::to_string(pair.low) +
-                   " to " + std::to_string(pair.high);
+            return Attribute(pair.name) + " is \"" + attribute.value() + "\", outside " +
+                   std::to_string(pair.low) + " to " + std::to_string(pair.high);
     }
     float position[2] = {};
     const pugi::xml_attribute positionAttribute = settings.attribute("position");
@@ -54,7 +54,8 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
     int bonuses = 0;
     if (!bonusAttribute) return "its settings have no \"bonuses\"";
     if (!ParseExactInts(bonusAttribute.value(), &bonuses, 1) || bonuses < 0)
-        return std::string("\"bonuses\" is \"") + bonusAttribute.value() + "\", not a whole number of 0 or more";
+        return std::string("\"bonuses\" is \"") + bonusAttribute.value() +
+               "\", not a whole number of 0 or more";
     for (const char* sprite : {"block", "selection_yes", "selection_no"}) {
         if (!settings.child(sprite)) return std::string("its settings have no \"") + sprite + "\" element";
     }
@@ -70,15 +71,16 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
         ++cells;
         const pugi::xml_attribute type = cell.attribute("type");
         int value = 0;
-        if (!type || !ParseExactInts(type.value(), &value, 1) || (value != kPictureCell && value != kEmptyCell)) {
+        if (!type || !ParseExactInts(type.value(), &value, 1) ||
+            (value != kPictureCell && value != kEmptyCell)) {
             return "cell " + std::to_string(cells) + " has the type \"" + type.value() +
                    "\"; a cell is 100 (picture) or 101 (empty)";
         }
         if (value == kPictureCell) ++pictureCells;
     }
     if (cells != columns * rows) {
-        return "it has " + std::to_string(cells) + " cells for a grid of " + std::to_string(columns) + " by " +
-               std::to_string(rows);
+        return "it has " + std::to_string(cells) + " cells for a grid of " + std::to_string(columns) +
+               " by " + std::to_string(rows);
     }
     if (pictureCells == 0) return "it has no picture cell (type 100): the first move would win it";
     return {};

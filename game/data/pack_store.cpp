@@ -85,8 +85,8 @@ void KCPackStore::ApplyRecords(const RecordLookup& packRecord, const RecordLooku
                     if (record->Has("is_open")) isOpen = record->GetConst("is_open").GetInt() != 0;
                     // Records come from a file a player can edit: a value no level can earn is
                     // held to one it can ("-1" stars would read as 4294967295).
-                    stars = static_cast<unsigned>(
-                        std::clamp(record->GetConst("stars").GetInt(), 0, static_cast<int>(KCLevel::MAX_STARS)));
+                    stars = static_cast<unsigned>(std::clamp(record->GetConst("stars").GetInt(), 0,
+                                                             static_cast<int>(KCLevel::MAX_STARS)));
                     const KCProperty& savedScore = record->GetConst("score");
                     score = savedScore.GetInt() < 0 ? 0 : savedScore.GetUnsigned();
                     // The best time is saved with the record; without reading it back the next save

@@ -53,7 +53,8 @@ void KCPlayer::LoadXml(const pugi::xml_node& node) {
     // From the first "item" on, every following element is an item.
     for (pugi::xml_node item = node.child("playeritems").child("item"); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) continue;
-        items[item.attribute("name").as_string()] = std::clamp(item.attribute("count").as_int(), 0, kMaxItemCount);
+        items[item.attribute("name").as_string()] =
+            std::clamp(item.attribute("count").as_int(), 0, kMaxItemCount);
     }
     LoadRecords(node.child("levels"), levelRecords);
     LoadRecords(node.child("packs"), packRecords);

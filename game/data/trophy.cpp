@@ -132,8 +132,8 @@ void G_TROPHY::LoadConditions(const pugi::xml_node& node) {
                 break;
         }
         if (!read) {
-            refusedConditions.push_back("the target \"" + std::string(target.value()) + "\" is not a " + type +
-                                        " number; the condition is left out");
+            refusedConditions.push_back("the target \"" + std::string(target.value()) + "\" is not a " +
+                                        type + " number; the condition is left out");
             continue;
         }
         conditions.push_back(condition);

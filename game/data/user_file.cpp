@@ -38,8 +38,10 @@ std::string BrokenFileName(const std::string& path) {
 // Missing only when nothing at all stands at path: a link to nowhere is still somebody's file.
 KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
     struct stat link {};
-    if (lstat(path.c_str(), &link) != 0) return errno == ENOENT ? KEUserFile::Missing : KEUserFile::Unreadable;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (lstat(path.c_str(), &link) != 0)
+        return errno == ENOENT ? KEUserFile::Missing : KEUserFile::Unreadable;
+    // Not blocking: a pipe in the file's place must not hang the start.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return KEUserFile::Unreadable;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxUserFileSize;
@@ -49,8 +51,10 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
         while (ok && done < bytes.size()) {
             const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) ok = false;  // an error, or the file shrank while read
-            else done += static_cast<std::size_t>(n);
+            if (n <= 0)
+                ok = false;  // an error, or the file shrank while read
+            else
+                done += static_cast<std::size_t>(n);
         }
     }
     close(fd);

@@ -106,10 +106,17 @@ TEST_F(HostilePlayers, VolumesAreGainsFromZeroToOneOrTheTemplates) {
         const char* text;
         float expected;
     };
-    const Volume volumes[] = {{"0.3", 0.3f}, {"-5", 0.0f}, {"7", 1.0f},  {"inf", kTemplateSound},
-                              {"-inf", kTemplateSound}, {"nan", kTemplateSound}, {"loud", 0.0f}, {"1e39", kTemplateSound}};
+    const Volume volumes[] = {{"0.3", 0.3f},
+                              {"-5", 0.0f},
+                              {"7", 1.0f},
+                              {"inf", kTemplateSound},
+                              {"-inf", kTemplateSound},
+                              {"nan", kTemplateSound},
+                              {"loud", 0.0f},
+                              {"1e39", kTemplateSound}};
     for (const Volume& v : volumes) {
-        const std::string attributes = std::string("sound_volume=\"") + v.text + "\" music_volume=\"" + v.text + "\"";
+        const std::string attributes =
+            std::string("sound_volume=\"") + v.text + "\" music_volume=\"" + v.text + "\"";
         Run({v.text, attributes.c_str(), "", [&](gcPlayer& p) {
                  EXPECT_FLOAT_EQ(p.soundVolume, v.expected);
                  EXPECT_FLOAT_EQ(p.musicVolume, v.expected == kTemplateSound ? kTemplateMusic : v.expected);
@@ -130,7 +137,8 @@ TEST_F(HostilePlayers, HeartsPeriodsAndLossTimesMakeHeartsThatRefillAndRunOut) {
              EXPECT_TRUE(p.health.refillRunning);
              EXPECT_DOUBLE_EQ(p.health.countdown, 1800.0);
          }},
-        {"missing hearts without loss times", "", "<health increment=\"false\" count=\"2\" time_refill_heart=\"1800\"/>",
+        {"missing hearts without loss times", "",
+         "<health increment=\"false\" count=\"2\" time_refill_heart=\"1800\"/>",
          [](gcPlayer& p) {
              EXPECT_EQ(p.health.count, 2);
              EXPECT_EQ(std::vector<std::int64_t>(p.health.lossTimes.begin(), p.health.lossTimes.end()),
@@ -139,7 +147,8 @@ TEST_F(HostilePlayers, HeartsPeriodsAndLossTimesMakeHeartsThatRefillAndRunOut) {
              EXPECT_DOUBLE_EQ(p.health.countdown, 1800.0);
          }},
         {"stale loss times at full hearts", "",
-         "<health count=\"5\" time_refill_heart=\"1800\"><lost_name value=\"100\"/><lost_name value=\"200\"/></health>",
+         "<health count=\"5\" time_refill_heart=\"1800\"><lost_name value=\"100\"/><lost_name "
+         "value=\"200\"/></health>",
          [](gcPlayer& p) {
              EXPECT_TRUE(p.health.lossTimes.empty());
              ExpectHeartsRunOut(p);
@@ -159,7 +168,8 @@ TEST_F(HostilePlayers, HeartsPeriodsAndLossTimesMakeHeartsThatRefillAndRunOut) {
          }},
         {"period -5", "", "<health count=\"5\" time_refill_heart=\"-5\"/>",
          [](gcPlayer& p) { EXPECT_EQ(p.health.period, kTemplatePeriod); }},
-        {"countdown nan", "", "<health increment=\"true\" count=\"5\" countdown=\"nan\" time_refill_heart=\"60\"/>",
+        {"countdown nan", "",
+         "<health increment=\"true\" count=\"5\" countdown=\"nan\" time_refill_heart=\"60\"/>",
          [](gcPlayer& p) {
              EXPECT_EQ(p.health.period, 60);
              EXPECT_DOUBLE_EQ(p.health.countdown, 0.0);
@@ -220,8 +230,9 @@ TEST_F(HostilePlayers, ItemCountsAreHeldToTheirRange) {
     };
     const Item items[] = {{"3", 3}, {"-3", 0}, {"99999999999", KCPlayer::kMaxItemCount}, {"many", 0}};
     for (const Item& item : items) {
-        const std::string children = std::string("<playeritems><item name=\"life\" count=\"5\"/><item name=\"hint_start\" count=\"") +
-                                     item.count + "\"/></playeritems>";
+        const std::string children =
+            std::string("<playeritems><item name=\"life\" count=\"5\"/><item name=\"hint_start\" count=\"") +
+            item.count + "\"/></playeritems>";
         Run({item.count, "", children.c_str(),
              [&](gcPlayer& p) { EXPECT_EQ(p.GetItemCount("hint_start"), item.expected); }});
     }
@@ -240,7 +251,8 @@ TEST_F(HostileRecords, StarsScoresAndTimesAreOnesALevelCanEarn) {
         float expectedTime;
     };
     const Record records[] = {
-        {"2", "150", "61.5", 2, 150, 61.5f},  {"-1", "-5", "-3", 0, 0, KCLevel::NO_TIME},
+        {"2", "150", "61.5", 2, 150, 61.5f},
+        {"-1", "-5", "-3", 0, 0, KCLevel::NO_TIME},
         {"7", "4000000000", "nan", 3, 4000000000u, KCLevel::NO_TIME},
         {"4294967295", "x", "inf", 3, 0, KCLevel::NO_TIME},
         {"3", "0", "0", 3, 0, KCLevel::NO_TIME},
@@ -250,8 +262,11 @@ TEST_F(HostileRecords, StarsScoresAndTimesAreOnesALevelCanEarn) {
     ASSERT_TRUE(store.LoadAll(nullptr, "pack.xml"));
     gamedata_test::RecordPlayer player;
     for (std::size_t i = 0; i < std::size(records); ++i) {
-        player.levels["pack01.lvl0" + std::to_string(i + 1)] = gamedata_test::MakeRecord(
-            {{"is_open", "1"}, {"stars", records[i].stars}, {"score", records[i].score}, {"time", records[i].time}});
+        player.levels["pack01.lvl0" + std::to_string(i + 1)] =
+            gamedata_test::MakeRecord({{"is_open", "1"},
+                                       {"stars", records[i].stars},
+                                       {"score", records[i].score},
+                                       {"time", records[i].time}});
     }
     store.ApplyProgress(player);
     const KCPack& pack = store.GetPacks(KEPack::ORDINARY).front();

@@ -22,19 +22,22 @@ std::vector<std::string> g_Boxes;
 
 // A 2 by 2 level; `settings` and `cells` replace the defaults when given.
 std::string Level(const std::string& settings = "", const std::string& cells = "") {
-    const std::string attributes = settings.empty() ? "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" "
-                                                      "position=\"512 384\" bonuses=\"1\""
-                                                    : settings;
+    const std::string attributes = settings.empty()
+                                       ? "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" "
+                                         "position=\"512 384\" bonuses=\"1\""
+                                       : settings;
     const std::string elements =
         cells.empty() ? "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>" : cells;
     return "<level><settings " + attributes +
-           "><block/><selection_yes/><selection_no/></settings><gElements>" + elements + "</gElements></level>";
+           "><block/><selection_yes/><selection_no/></settings><gElements>" + elements +
+           "</gElements></level>";
 }
 
 // The default settings with one attribute's text replaced.
 std::string With(const std::string& name, const std::string& value) {
-    std::string settings = "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" position=\"512 384\" "
-                           "bonuses=\"1\"";
+    std::string settings =
+        "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" position=\"512 384\" "
+        "bonuses=\"1\"";
     const std::size_t at = settings.find(name + "=\"");
     const std::size_t start = at + name.size() + 2;
     settings.replace(start, settings.find('"', start) - start, value);
@@ -49,16 +52,21 @@ TEST(LevelFile, ValuesNoLevelCanMeanAreRefusedWithTheReason) {
     };
     const std::vector<Case> cases = {
         {"playable", Level(), ""},
-        {"comments among the cells", Level("", "<c type=\"100\"/><!-- x --><c type=\"101\"/><c type=\" 101 \"/><c type=\"100\"/>"), ""},
+        {"comments among the cells",
+         Level("", "<c type=\"100\"/><!-- x --><c type=\"101\"/><c type=\" 101 \"/><c type=\"100\"/>"), ""},
         {"negative shift and no blocks", Level(With("block", "0 0")), ""},
-        {"cell type 5", Level("", "<c type=\"100\"/><c type=\"5\"/><c type=\"101\"/><c type=\"100\"/>"), "type"},
+        {"cell type 5", Level("", "<c type=\"100\"/><c type=\"5\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "type"},
         {"cell without type", Level("", "<c type=\"100\"/><c/><c type=\"101\"/><c type=\"100\"/>"), "type"},
-        {"cell type 100abc", Level("", "<c type=\"100abc\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"), "type"},
-        {"cell type 1e2", Level("", "<c type=\"1e2\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"), "type"},
+        {"cell type 100abc",
+         Level("", "<c type=\"100abc\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"), "type"},
+        {"cell type 1e2", Level("", "<c type=\"1e2\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "type"},
         {"no picture cell", Level("", "<c type=\"101\"/><c type=\"101\"/><c type=\"101\"/><c type=\"101\"/>"),
          "no picture cell"},
         {"too few cells", Level("", "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/>"), "3 cells"},
-        {"too many cells", Level("", "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/><c type=\"100\"/>"),
+        {"too many cells",
+         Level("", "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/><c type=\"100\"/>"),
          "5 cells"},
         {"bonuses that do not parse", Level(With("bonuses", "two")), "bonuses"},
         {"bonuses with an extra number", Level(With("bonuses", "1 2")), "bonuses"},
@@ -73,10 +81,13 @@ TEST(LevelFile, ValuesNoLevelCanMeanAreRefusedWithTheReason) {
         {"cell size beyond any board", Level(With("elSize", "2147483647 26")), "elSize"},
         {"position not a number", Level(With("position", "512 nan")), "position"},
         {"no settings", "<level><gElements><c type=\"100\"/></gElements></level>", "settings"},
-        {"no cells", "<level><settings " + With("grid", "2 2") + "><block/><selection_yes/><selection_no/></settings></level>",
+        {"no cells",
+         "<level><settings " + With("grid", "2 2") +
+             "><block/><selection_yes/><selection_no/></settings></level>",
          "gElements"},
-        {"no selection_no", "<level><settings " + With("grid", "1 1") +
-                                "><block/><selection_yes/></settings><gElements><c type=\"100\"/></gElements></level>",
+        {"no selection_no",
+         "<level><settings " + With("grid", "1 1") +
+             "><block/><selection_yes/></settings><gElements><c type=\"100\"/></gElements></level>",
          "selection_no"},
     };
     for (const Case& c : cases) {
@@ -97,7 +108,8 @@ protected:
     void SetUp() override {
         PackFixture::SetUp();
         g_Boxes.clear();
-        KES::SetMessageBoxObserver([](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+        KES::SetMessageBoxObserver(
+            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
     }
     void TearDown() override {
         KES::SetMessageBoxObserver(nullptr);
@@ -118,7 +130,8 @@ TEST_F(LevelFilesInAPack, RefusedLevelsKeepTheirPlaceAndStrayFilesDoNotBind) {
         {"README.txt", "Levels of the first pack.", "", false},
         {".lvl00.xml.swp", "junk", "", false},
         {"lvl01.xml", Level(), "pack01.lvl01", true},
-        {"lvl02.xml", Level("", "<c type=\"100\"/><c type=\"7\"/><c type=\"101\"/><c type=\"100\"/>"), "pack01.lvl02", false},
+        {"lvl02.xml", Level("", "<c type=\"100\"/><c type=\"7\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "pack01.lvl02", false},
         {"lvl03.xml", Level(), "pack01.lvl03", true},
         {"lvl04.xml", "<level><settings", "pack01.lvl04", false},
         {"lvl05.xml", Level(With("bonuses", "lots")), "pack01.lvl05", false},
@@ -163,22 +176,25 @@ TEST(TrophyTargets, TargetsThatAreNotNumbersOfTheirTypeAreLeftOut) {
         bool kept;
     };
     const Case cases[] = {
-        {"int", "10", true},     {"int", " 10 ", true},  {"int", "-3", true},    {"int", "ten", false},
-        {"int", "10abc", false}, {"int", "", false},     {"int", "1e2", false},  {"int", "99999999999", false},
-        {"uint", "5", true},     {"uint", "-1", false},  {"float", "2.5", true}, {"float", "nan", false},
-        {"float", "inf", false}, {"float", "2,5", false}, {"bool", "yes", true}, {"bool", "maybe", true},
+        {"int", "10", true},     {"int", " 10 ", true},         {"int", "-3", true},
+        {"int", "ten", false},   {"int", "10abc", false},       {"int", "", false},
+        {"int", "1e2", false},   {"int", "99999999999", false}, {"uint", "5", true},
+        {"uint", "-1", false},   {"float", "2.5", true},        {"float", "nan", false},
+        {"float", "inf", false}, {"float", "2,5", false},       {"bool", "yes", true},
+        {"bool", "maybe", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " \"" + c.value + "\"");
         pugi::xml_document document;
-        const std::string xml = std::string("<trophy name=\"t\"><condition value_type=\"") + c.type + "\" value=\"" +
-                                c.value + "\" operator=\">=\"/></trophy>";
+        const std::string xml = std::string("<trophy name=\"t\"><condition value_type=\"") + c.type +
+                                "\" value=\"" + c.value + "\" operator=\">=\"/></trophy>";
         ASSERT_TRUE(document.load_string(xml.c_str()));
         KES::G_TROPHY trophy(document.first_child());
         EXPECT_EQ(trophy.conditions.size(), c.kept ? 1u : 0u);
         EXPECT_EQ(trophy.refusedConditions.size(), c.kept ? 0u : 1u);
         if (!c.kept) {
-            EXPECT_NE(trophy.refusedConditions.front().find(std::string("\"") + c.value + "\""), std::string::npos);
+            EXPECT_NE(trophy.refusedConditions.front().find(std::string("\"") + c.value + "\""),
+                      std::string::npos);
             // Left out, it can never unlock by a report, least of all by the first one.
             KES::G_TROPHY::VALUE nothing;
             EXPECT_FALSE(trophy.Check(nothing));
@@ -187,10 +203,11 @@ TEST(TrophyTargets, TargetsThatAreNotNumbersOfTheirTypeAreLeftOut) {
 }
 
 TEST_F(LevelFilesInAPack, ARefusedTrophyTargetIsReportedWithItsFile) {
-    WriteResource("trophies.xml",
-                  "<trophies><trophy name=\"rich\"><condition value_type=\"int\" value=\"1O0\" operator=\">=\"/>"
-                  "</trophy><trophy name=\"fine\"><condition value_type=\"int\" value=\"100\" operator=\">=\"/>"
-                  "</trophy></trophies>");
+    WriteResource(
+        "trophies.xml",
+        "<trophies><trophy name=\"rich\"><condition value_type=\"int\" value=\"1O0\" operator=\">=\"/>"
+        "</trophy><trophy name=\"fine\"><condition value_type=\"int\" value=\"100\" operator=\">=\"/>"
+        "</trophy></trophies>");
     ASSERT_EQ(KES::LoadResources(""), 1);
     KCTrophyManager trophies;
     testing::internal::CaptureStderr();

@@ -276,7 +276,8 @@ TEST_F(UserFileKills, UserSettingsFileSurvivesKilledSaves) {
     gcApplication application;
     Configure(application);
     // A long file, so that kills land inside the write as well as around it.
-    for (int i = 0; i < 2000; ++i) application.Config().SetString("note" + std::to_string(i), std::string(40, 'x'));
+    for (int i = 0; i < 2000; ++i)
+        application.Config().SetString("note" + std::to_string(i), std::string(40, 'x'));
     KillDuringSaves("game.xml", [&](int version) {
         application.Config().SetString("fullscreen", version == 0 ? "0" : "1");
         ASSERT_TRUE(application.SaveUserConfig());

@@ -40,7 +40,8 @@ bool WriteZip(const std::string& path, const std::vector<Entry>& entries) {
     bool ok = true;
     for (const Entry& e : entries) {
         zip_fileinfo info{};
-        ok = ok && zipOpenNewFileInZip64(zip, e.name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) == ZIP_OK;
+        ok = ok && zipOpenNewFileInZip64(zip, e.name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                         1) == ZIP_OK;
         std::string block;
         for (int i = 0; i < 4096; ++i) block += e.piece;
         ok = ok && zipWriteInFileInZip(zip, e.head.data(), static_cast<unsigned>(e.head.size())) == ZIP_OK;
