@@ -117,7 +117,7 @@ public:
     virtual void OnPanelMessage(std::deque<std::string>& tokens) = 0;
 };
 
-// The panel around the board as the level board uses it; the panel's own Part fills it in.
+// The panel around the board as the level board uses it; the panel's own code fills it in.
 class gcGameplayPanel {
 public:
     virtual ~gcGameplayPanel() = default;
