@@ -335,7 +335,8 @@ TEST_F(ShippedFonts, EveryFontLoadsAndCoversBothLanguages) {
         KES::KC_LOCALIZATION table;
         ASSERT_TRUE(table.Load(doc));
         for (const auto& row : table.Rows())
-            for (wchar_t c : table.GetWide(row.key)) used.insert(c);
+            for (wchar_t c : table.GetWide(row.key))
+                if (c != L'\n') used.insert(c);  // a line break is laid out, not drawn
     }
     ASSERT_GT(used.size(), 60u);
 
