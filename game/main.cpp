@@ -1,4 +1,5 @@
 #include "engine/core/app.h"
+#include "engine/platform/resources_home.h"
 #include "game/shell/app_entry.h"
 
 namespace {
@@ -8,5 +9,7 @@ const bool g_Registered = (KES::RegisterApplication(&gcOnAppEntry), true);
 
 int main(int argc, char** argv) {
     (void)g_Registered;
+    // Started from another folder, the game still finds the Resources beside or above itself.
+    KES::ChangeToResourcesHome();
     return KES::ExitStatus(KES::RunMain(argc, argv));
 }

@@ -1,9 +1,12 @@
 #include "engine/core/byte_stream.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 static_assert(std::endian::native == std::endian::little,
               "the byte forms are little-endian as stored in memory");
@@ -24,10 +27,21 @@ void KCByteStream::Reset() {
 
 bool KCByteStream::OpenRead(const std::string& path) {
     Reset();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    m_Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    // Plain reads: a folder or a failing disk must give false, never an exception.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe must not hang
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::uint8_t chunk[64 * 1024];
+    while (ok) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        m_Data.insert(m_Data.end(), chunk, chunk + n);
+    }
+    close(fd);
+    if (!ok) {
         m_Data.clear();
         return false;
     }

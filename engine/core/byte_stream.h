@@ -17,7 +17,8 @@ public:
     KCByteStream(const KCByteStream&) = delete;
     KCByteStream& operator=(const KCByteStream&) = delete;
 
-    // Reads the whole file for reading; true when it was read.
+    // Reads the whole file for reading; true when it was read. False, and not ok, for anything that
+    // cannot be read as a file (missing, a folder, no permission, a read error).
     bool OpenRead(const std::string& path);
     // Reads from bytes held in memory.
     void OpenRead(std::vector<std::uint8_t> bytes);

@@ -4,8 +4,9 @@
 //
 // Conversions: %s (wide text), %d and %i (integers), %u (integers), %f (floating point), %% (one
 // percent sign); an optional 0 flag, a width and a precision (used by f only), and an optional l.
-// Any other conversion letter is copied as plain text without the percent sign. A conversion whose
-// argument is missing or of a kind it cannot print appears as it stands ("%d").
+// Any other conversion (an unknown letter, a flag it does not know, a format ending inside one) is
+// copied as it stands, percent sign included ("%x", "50% off"). A conversion whose argument is
+// missing or of a kind it cannot print appears as it stands too ("%d").
 #include <cstddef>
 #include <span>
 #include <string>

@@ -54,7 +54,11 @@ KC_GUI_LINEBOX::~KC_GUI_LINEBOX() {
 }
 
 void KC_GUI_LINEBOX::SetText(const std::wstring& value) {
-    if (!font || !textArea) return;
+    // A box read from XML gets its text before its resources: keep it until they exist.
+    if (!font || !textArea) {
+        m_pendingText = value;
+        return;
+    }
     if (value.size() > maxLength) return;
     const int width = font->GetLineWidth(value);
     if (static_cast<float>(width) > textArea->width || width > maxWidth) return;
@@ -63,7 +67,11 @@ void KC_GUI_LINEBOX::SetText(const std::wstring& value) {
 }
 
 void KC_GUI_LINEBOX::SetAlignment(KE_HOT_SPOT hotSpot) {
-    if (!font) return;
+    if (!font || !textTransform) {
+        const int column = static_cast<int>(hotSpot) % 3;
+        alignment = column == 0 ? HS_ML : column == 1 ? HS_MID : HS_MR;
+        return;
+    }
     const int m = font->sideMargin / 2;
     const float w = TextAreaWidth();
     switch (static_cast<int>(hotSpot) % 3) {
@@ -224,8 +232,13 @@ void KC_GUI_LINEBOX::AcquireResources() {
         textTransform = new KS_TRANSFORM3;
         textTransform->parent = &m_areaTransform;
 
-        alignment = HS_ML;
+        // The alignment chosen before creation (left by default) places the text.
         SetInputArea(insetLeft, insetTop, insetRight, insetBottom);
+        if (m_pendingText) {
+            const std::wstring pending = std::move(*m_pendingText);
+            m_pendingText.reset();
+            SetText(pending);
+        }
     } else {
         if (background) background->SwapTexture(m_backgroundTexture);
         if (font && font->sprite) font->sprite->SwapTexture(m_fontTexture);

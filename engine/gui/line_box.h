@@ -5,6 +5,7 @@
 // it focused).
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "engine/core/color.h"
@@ -54,12 +55,13 @@ public:
                    const std::string& fontXml);
     ~KC_GUI_LINEBOX() override;
 
-    // Takes the text and puts the caret at its start when it fits every limit; otherwise (also
-    // before the resources were acquired) nothing changes.
+    // Takes the text and puts the caret at its start when it fits every limit; otherwise nothing
+    // changes. Before the resources are acquired the text waits and is tried at their creation.
     void SetText(const std::wstring& value);
     std::wstring GetText() const { return text; }
     void SetRejectedCharacters(const std::wstring& characters) { rejectedCharacters = characters; }
-    // Left, middle or right by the anchor's column; only once the font exists.
+    // Left, middle or right by the anchor's column. Before the font exists only the choice is
+    // kept; the text is placed by it when the font is created.
     void SetAlignment(KE_HOT_SPOT hotSpot);
     void SetInputArea(float left, float top, float right, float bottom);
 
@@ -79,6 +81,7 @@ private:
     bool MayInsert(std::uint32_t key, wchar_t c) const;
 
     KS_TRANSFORM3 m_areaTransform;
+    std::optional<std::wstring> m_pendingText;  // given before the font and text area existed
     const KS_TEXTURE* m_backgroundTexture = nullptr;
     const KS_TEXTURE* m_fontTexture = nullptr;
 };

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,11 +44,11 @@ bool IsPlainName(const std::string& name) {
            name.find('\0') == std::string::npos;
 }
 
-int ReadFolderFile(const std::string& path, KS_RESOURCE* record) {
+int ReadFolderFile(const std::string& path, KS_RESOURCE* record, std::size_t maxSize) {
     KC_PACKED_FILE file;
     if (!file.Open(path.c_str())) return RESOURCE_NOT_OPENED;
     const std::uint64_t payload = file.PayloadSize();
-    if (payload > MAX_RESOURCE_SIZE) return RESOURCE_READ_FAILED;
+    if (payload > MAX_RESOURCE_SIZE || payload > maxSize) return RESOURCE_READ_FAILED;
     ByteBuffer bytes = AllocateBytes(payload + 1);
     if (!bytes || !file.Read(bytes.get())) return RESOURCE_READ_FAILED;
     bytes[payload] = 0;
@@ -57,10 +59,10 @@ int ReadFolderFile(const std::string& path, KS_RESOURCE* record) {
     return 1;
 }
 
-int ReadArchiveEntry(const std::string& path, KS_RESOURCE* record) {
+int ReadArchiveEntry(const std::string& path, KS_RESOURCE* record, std::size_t maxSize) {
     ByteBuffer bytes;
     std::size_t size = 0;
-    const int result = ReadZipEntry(path, record->name, record->password, bytes, size);
+    const int result = ReadZipEntry(path, record->name, record->password, bytes, size, maxSize);
     if (result != 1) return result;
     KS_RESOURCE::FreeData(record);
     record->data = bytes.release();
@@ -126,6 +128,33 @@ bool KeepBackup(const std::string& path, mode_t mode) {
         return false;
     }
     return true;
+}
+
+// True for the name of a temporary file that an atomic write of `file` makes: file + ".tmp",
+// ".baktmp" or ".bak.tmp" + the six characters mkostemp puts in place of "XXXXXX".
+bool IsOwnTemporary(const std::string& name, const std::string& file) {
+    if (name.compare(0, file.size(), file) != 0) return false;
+    const std::string rest = name.substr(file.size());
+    for (const char* tag : {".tmp", ".baktmp", ".bak.tmp"}) {
+        const std::string prefix = tag;
+        if (rest.size() != prefix.size() + 6 || rest.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::all_of(rest.begin() + static_cast<std::ptrdiff_t>(prefix.size()), rest.end(),
+                           [](unsigned char c) { return std::isalnum(c) != 0; });
+    }
+    return false;
+}
+
+// A write killed half-way leaves its temporary file behind: the next write of the file clears
+// them, so that they cannot pile up.
+void RemoveStaleTemporaries(const fs::path& target) {
+    const std::string file = target.filename().string();
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+        if (IsOwnTemporary(it->path().filename().string(), file)) unlink(it->path().c_str());
+    }
 }
 
 void SyncFolder(const std::string& folder) {
@@ -214,7 +243,7 @@ void KC_FILE_SYSTEM::ListArchive(const std::string& path, std::vector<std::strin
     out.insert(out.end(), names.begin(), names.end());
 }
 
-int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record) const {
+int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record, std::size_t maxSize) const {
     if (!record || !IsPathInsideResources(record->group)) return RESOURCE_GROUP_MISSING;
     const std::string path = m_resourcesFolder + record->group;
     std::error_code ec;
@@ -222,11 +251,11 @@ int KC_FILE_SYSTEM::LoadResource(KS_RESOURCE* record) const {
     if (ec || !fs::exists(status)) return RESOURCE_GROUP_MISSING;
     if (fs::is_directory(status)) {
         if (!IsPlainName(record->name)) return RESOURCE_NOT_OPENED;
-        return ReadFolderFile(WithSlash(path) + record->name, record);
+        return ReadFolderFile(WithSlash(path) + record->name, record, maxSize);
     }
     // Entry names never reach the disk, so any name is safe; "" names no entry.
     if (record->name.empty()) return RESOURCE_NOT_OPENED;
-    return ReadArchiveEntry(path, record);
+    return ReadArchiveEntry(path, record, maxSize);
 }
 
 bool IsPathInsideResources(std::string_view path) {
@@ -263,7 +292,10 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 
     struct stat old {};
     const bool hadFile = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    const mode_t mode = hadFile ? (old.st_mode & 07777) : 0644;
+    // The owner must always be able to read the new file back and write it again.
+    const mode_t mode = hadFile ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0644;
+
+    RemoveStaleTemporaries(target);
 
     std::string temp;
     if (!WriteTempFile(path, data, size, mode, temp)) return false;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/byte_buffer.h"
+
 namespace KES {
 
 struct KS_RESOURCE;
@@ -61,8 +63,10 @@ public:
 
     // Reads the bytes of the record's file into it (kind raw bytes). Folder files may be packed;
     // their size counts a 0 added after the bytes. Archive entries are read with the record's
-    // password when they are encrypted; a 0 follows their bytes too but is not counted.
-    int LoadResource(KS_RESOURCE* record) const;
+    // password when they are encrypted; a 0 follows their bytes too but is not counted. Files and
+    // entries whose bytes would exceed maxSize are refused (RESOURCE_READ_FAILED) before they are
+    // read or inflated.
+    int LoadResource(KS_RESOURCE* record, std::size_t maxSize = MAX_RESOURCE_SIZE) const;
 
 private:
     std::string m_baseFolder;
@@ -82,7 +86,9 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 // Replaces the file at path so that a crash leaves either the old or the new contents: a temporary
 // file in the same folder is written and synced, the previous file is kept as path + ".bak", the
 // temporary file is renamed over path and the folder is synced. False on any failure (the old file
-// is then untouched).
+// is then untouched). The new file keeps the old one's mode, but its owner can always read and
+// write it. Temporary files that earlier writes of path left behind (killed half-way) are removed
+// first: one writer per file is assumed.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace KES

@@ -49,9 +49,9 @@ KS_RESOURCE* FindData(const ResourceMap& map, const void* data) {
     return nullptr;
 }
 
-// Reads the record's bytes; false leaves it without data.
-bool ReadBytes(KS_RESOURCE* record) {
-    return KC_FILE_SYSTEM::Instance().LoadResource(record) == 1;
+// Reads the record's bytes, at most maxSize of them; false leaves it without data.
+bool ReadBytes(KS_RESOURCE* record, std::size_t maxSize = MAX_RESOURCE_SIZE) {
+    return KC_FILE_SYSTEM::Instance().LoadResource(record, maxSize) == 1;
 }
 
 bool ReleaseOne(const KC_REPOSITORY* repository, void* object) {
@@ -298,7 +298,8 @@ pugi::xml_document* GetXmlResource(KS_RESOURCE* record) {
     auto lock = KC_REPOSITORY::Lock();
     if (record->loaded)
         return record->kind == RESOURCE_XML ? static_cast<pugi::xml_document*>(record->data) : nullptr;
-    if (!ReadBytes(record)) return nullptr;
+    // A document beyond the size bound is refused before its bytes are read or inflated.
+    if (!ReadBytes(record, MAX_XML_SIZE)) return nullptr;
     std::unique_ptr<pugi::xml_document> document = LoadXmlDocument(record->data, record->size);
     KS_RESOURCE::FreeData(record);
     if (!document) return nullptr;

@@ -98,13 +98,14 @@ bool Inflate(const std::uint8_t* in, std::size_t inSize, std::uint8_t* out, std:
 }
 
 int ReadCurrentEntry(unzFile zip, const unz_file_info64& info, std::uint64_t archiveSize,
-                     const std::string& password, ByteBuffer& data, std::size_t& size) {
+                     const std::string& password, ByteBuffer& data, std::size_t& size, std::size_t maxSize) {
     if (info.compression_method != METHOD_STORED && info.compression_method != METHOD_DEFLATED)
         return ZIP_ENTRY_NOT_OPENED;
     const bool encrypted = (info.flag & 1) != 0;
     if (encrypted && password.empty()) return ZIP_ENTRY_NOT_OPENED;
     // Sizes a header cannot honestly give are refused before anything is allocated for them.
-    if (info.uncompressed_size > MAX_RESOURCE_SIZE || info.compressed_size > archiveSize ||
+    if (info.uncompressed_size > MAX_RESOURCE_SIZE || info.uncompressed_size > maxSize ||
+        info.compressed_size > archiveSize ||
         info.uncompressed_size / MAX_DEFLATE_RATIO > info.compressed_size ||
         (info.compression_method == METHOD_STORED && info.uncompressed_size > info.compressed_size))
         return ZIP_ENTRY_READ_FAILED;
@@ -160,7 +161,7 @@ bool ListZipEntries(const std::string& archivePath, std::vector<std::string>& ou
 }
 
 int ReadZipEntry(const std::string& archivePath, const std::string& entryName, const std::string& password,
-                 ByteBuffer& data, std::size_t& size) {
+                 ByteBuffer& data, std::size_t& size, std::size_t maxSize) {
     std::error_code ec;
     const std::uint64_t archiveSize = std::filesystem::file_size(archivePath, ec);
     ZipHandle zip(unzOpen64(archivePath.c_str()));
@@ -169,7 +170,8 @@ int ReadZipEntry(const std::string& archivePath, const std::string& entryName, c
     std::string name;
     do {
         if (!CurrentEntry(zip.get(), info, name)) return ZIP_ARCHIVE_UNUSABLE;
-        if (name == entryName) return ReadCurrentEntry(zip.get(), info, archiveSize, password, data, size);
+        if (name == entryName)
+            return ReadCurrentEntry(zip.get(), info, archiveSize, password, data, size, maxSize);
     } while (unzGoToNextFile(zip.get()) == UNZ_OK);
     return ZIP_ENTRY_NOT_OPENED;
 }

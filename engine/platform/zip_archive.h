@@ -23,8 +23,9 @@ bool ListZipEntries(const std::string& archivePath, std::vector<std::string>& ou
 
 // Reads the first entry whose name equals entryName byte for byte. An encrypted entry is opened
 // with password, an unencrypted one without. On success data holds size bytes followed by a 0.
+// An entry whose header gives more than maxSize bytes is refused before it is inflated.
 int ReadZipEntry(const std::string& archivePath, const std::string& entryName, const std::string& password,
-                 ByteBuffer& data, std::size_t& size);
+                 ByteBuffer& data, std::size_t& size, std::size_t maxSize = MAX_RESOURCE_SIZE);
 
 // Decrypts bytes in place with the keys of password; used by the reader and by tools that write
 // encrypted fixtures (encrypt = true).

@@ -1,7 +1,6 @@
 #include "game/data/application.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -15,6 +14,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
 #include "game/data/game_settings.h"
+#include "game/data/user_file.h"
 
 namespace {
 
@@ -22,6 +22,7 @@ const char* const kGameFile = "game.xml";
 const char* const kEditionsId = "data/share/main/other editions.xml";
 const char* const kDataId = "data data.xml";
 const char* const kDataShare = "data/share";
+const char* const kSettingsCaption = "Settings";
 const char* const kRequiredKeys[] = {"lang", "company", "product", "fullscreen", "edition"};
 
 // The children of the document's first element as key/value entries; false without a document.
@@ -169,13 +170,22 @@ std::string gcApplication::GetUserFolder() const {
 }
 
 bool gcApplication::LoadUserConfig() {
+    m_userConfigKept = false;
     const std::string folder = GetUserFolder();
     if (folder.empty()) return false;
     const std::string path = folder + kGameFile;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
     pugi::xml_document document;
-    if (!document.load_file(path.c_str())) return false;
+    const gsUserFileRead read = ReadUserFile(path, document);
+    m_userConfigKept = !MayWriteAfter(read.status);
+    if (read.status == KEUserFile::MovedAside) {
+        KES::ShowMessageBox(kSettingsCaption,
+                            "The settings in \"" + path + "\" were damaged and have been kept as \"" +
+                                read.movedAside + "\". The game starts with its own settings.");
+    } else if (m_userConfigKept) {
+        KES::ShowMessageBox(kSettingsCaption, "The settings in \"" + path +
+                                                  "\" could not be read. Settings will not be saved.");
+    }
+    if (read.status != KEUserFile::Read) return false;
     KCPropertyMap user;
     user.LoadXml(document.document_element());
     // A file without the entry keeps the data's value rather than turning the game windowed.
@@ -187,7 +197,7 @@ bool gcApplication::LoadUserConfig() {
 bool gcApplication::SaveUserConfig() const {
     // Never fall back to a folder at the root of the file system.
     const std::string folder = GetUserFolder();
-    if (folder.empty() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
+    if (m_userConfigKept || folder.empty() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
     pugi::xml_document document;
     m_config.SaveXml(document.append_child("game"));
     std::ostringstream text;

@@ -90,10 +90,11 @@ public:
 
     bool LoadEditions();
     // Only "fullscreen" is taken from the user's file; false when there is none (or it does not
-    // parse, or has no "fullscreen").
+    // parse, or has no "fullscreen"). A file that does not parse is moved aside and the player told;
+    // one that is there but cannot be read is left alone, and SaveUserConfig then refuses.
     bool LoadUserConfig();
     // The whole configuration as the user's "game.xml", written atomically. False when the user
-    // folder is unknown or the file cannot be written.
+    // folder is unknown, the file found there could not be read, or it cannot be written.
     bool SaveUserConfig() const;
     void ApplyFullscreen();
     void DrawLetterbox();
@@ -143,6 +144,7 @@ private:
     std::unique_ptr<KES::G_SPRITE> m_line;
     bool m_sideBars = false;
     bool m_topBottomBars = false;
+    bool m_userConfigKept = false;           // the user's file could not be read: never written over
     std::vector<std::string> m_dataFolders;  // every path below data/share, each after those below it
 };
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "engine/core/app.h"
@@ -27,6 +29,47 @@ void SetWallClockSource(WallClockSource source) {
 }
 
 }  // namespace KES
+
+namespace {
+
+// Times and periods come from a file a player can edit: arithmetic on them saturates instead of
+// overflowing.
+std::int64_t AddSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return sum;
+}
+
+std::int64_t SubtractSaturating(std::int64_t a, std::int64_t b) {
+    std::int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    return difference;
+}
+
+// Whole seconds of a value read as a float; 0 for one no 64-bit count can hold.
+std::int64_t WholeSeconds(double seconds) {
+    constexpr double kLimit = 9.0e18;
+    if (!(seconds > -kLimit && seconds < kLimit)) return 0;
+    return static_cast<std::int64_t>(seconds);
+}
+
+const char* const kCountStatistics[] = {
+    "money",
+    "money_max",
+    "hint_use",
+    "without_hint_in_row",
+    "without_hint_in_row_max",
+    "without_error_in_row",
+    "without_error_in_row_max",
+    "fail_level_in_row",
+    "fail_level_in_row_max",
+};
+constexpr const char* kFastestStatistic = "level_time_min";
+constexpr float kNoFastestTime = 9999.0f;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------------
 
@@ -54,7 +97,7 @@ bool gsPlayer_Health::LoseHeart() {
     if (count <= 0) return false;
     --count;
     const std::int64_t now = KES::WallClockSeconds();
-    lossTimes.push_back(lossTimes.empty() ? now : std::max(lossTimes.back() + period, now));
+    lossTimes.push_back(lossTimes.empty() ? now : std::max(AddSaturating(lossTimes.back(), period), now));
     UpdateRefill();
     return true;
 }
@@ -79,17 +122,17 @@ void gsPlayer_Health::UpdateRefill() {
         // A clock set back leaves loss times in the future; they move with it so that no heart
         // waits longer than one period.
         if (lossTimes.front() > now) {
-            const std::int64_t shift = lossTimes.front() - now;
-            for (std::int64_t& time : lossTimes) time -= shift;
+            const std::int64_t shift = SubtractSaturating(lossTimes.front(), now);
+            for (std::int64_t& time : lossTimes) time = SubtractSaturating(time, shift);
         }
-        const std::int64_t elapsed = now - lossTimes.front();
+        const std::int64_t elapsed = SubtractSaturating(now, lossTimes.front());
         if (elapsed >= period) {
             ++count;
             lossTimes.pop_front();
             continue;
         }
         refillRunning = true;
-        countdown = static_cast<double>(period - elapsed);
+        countdown = static_cast<double>(SubtractSaturating(period, elapsed));
         return;
     }
 }
@@ -98,7 +141,7 @@ void gsPlayer_Health::LoadXml(const pugi::xml_node& node) {
     refillRunning = KES::ParseXmlBool(node.attribute("increment").as_string());
     count = node.attribute("count").as_int();
     countdown = node.attribute("countdown").as_double();
-    period = static_cast<std::int64_t>(node.attribute("time_refill_heart").as_double());
+    period = WholeSeconds(node.attribute("time_refill_heart").as_double());
     lossTimes.clear();
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
@@ -122,12 +165,8 @@ void gsPlayer_Health::SaveXml(pugi::xml_node node) const {
 // ---------------------------------------------------------------------------------------------------
 
 gcPlayer::gcPlayer() : health(this) {
-    for (const char* key :
-         {"money", "money_max", "hint_use", "without_hint_in_row", "without_hint_in_row_max",
-          "without_error_in_row", "without_error_in_row_max", "fail_level_in_row", "fail_level_in_row_max"}) {
-        statistics.SetInt(key, 0);
-    }
-    statistics.SetFloat("level_time_min", 9999.0f);
+    for (const char* key : kCountStatistics) statistics.SetInt(key, 0);
+    statistics.SetFloat(kFastestStatistic, kNoFastestTime);
 }
 
 gcPlayer::gcPlayer(const gcPlayer& other)
@@ -143,10 +182,41 @@ gcPlayer& gcPlayer::operator=(const gcPlayer& other) {
 }
 
 void gcPlayer::LoadXml(const pugi::xml_node& node) {
+    const std::int64_t defaultPeriod = health.period;
     KCPlayer::LoadXml(node);
     if (const pugi::xml_node element = node.child("health")) health.LoadXml(element);
     statistics.LoadXml(node.child("statistic"));
+    HoldToSoundValues(defaultPeriod);
     health.UpdateRefill();
+}
+
+void gcPlayer::HoldToSoundValues(std::int64_t defaultPeriod) {
+    // A period of 0 or less gives hearts back at once, a huge one never.
+    if (health.period < 1 || health.period > kLongestRefillPeriod) health.period = defaultPeriod;
+    health.count = std::max(health.count, 0);
+    if (!std::isfinite(health.countdown)) health.countdown = 0.0;
+    health.countdown =
+        std::clamp(health.countdown, 0.0, static_cast<double>(std::max<std::int64_t>(health.period, 0)));
+
+    // Exactly one loss time per missing heart: without one a heart never comes back, with one too
+    // many the next loss would be refilled at once.
+    const std::int64_t now = KES::WallClockSeconds();
+    for (std::int64_t& time : health.lossTimes) time = std::clamp<std::int64_t>(time, 0, kLatestLossTime);
+    const std::size_t missing = static_cast<std::size_t>(std::max(health.GetMaximum() - health.count, 0));
+    if (health.lossTimes.size() > missing) health.lossTimes.resize(missing);
+    while (health.lossTimes.size() < missing) {
+        health.lossTimes.push_back(
+            health.lossTimes.empty() ? now
+                                     : std::max(AddSaturating(health.lossTimes.back(), health.period), now));
+    }
+
+    // Counts and runs are never negative; a best time must be one a level can take.
+    for (const char* key : kCountStatistics) {
+        if (statistics.GetConst(key).GetInt() < 0) statistics.SetInt(key, 0);
+    }
+    const float fastest = statistics.GetConst(kFastestStatistic).GetFloat();
+    if (!std::isfinite(fastest) || fastest <= 0.0f || fastest > kNoFastestTime)
+        statistics.SetFloat(kFastestStatistic, kNoFastestTime);
 }
 
 void gcPlayer::SaveXml(pugi::xml_node node) const {
@@ -157,7 +227,10 @@ void gcPlayer::SaveXml(pugi::xml_node node) const {
 
 void gcPlayer::AddStatistic(const std::string& statistic, int n) {
     if (!statistics.Has(statistic)) return;
-    const int value = statistics.GetConst(statistic).GetInt() + n;
+    // Money from a file can stand at the top of the range: the sum stops there.
+    const std::int64_t sum = std::int64_t{statistics.GetConst(statistic).GetInt()} + n;
+    const int value = static_cast<int>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     statistics.SetInt(statistic, value);
     const std::string maximum = statistic + "_max";
     if (statistics.Has(maximum) && value > statistics.GetConst(maximum).GetInt()) {

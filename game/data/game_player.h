@@ -59,11 +59,20 @@ public:
     gcPlayer(const gcPlayer& other);
     gcPlayer& operator=(const gcPlayer& other);
 
-    // Hearts that came due while the game was closed are granted here.
+    // Refill periods read from a file are held to 1..this (beyond it the value is taken as damaged);
+    // loss times to 0..kLatestLossTime.
+    static constexpr std::int64_t kLongestRefillPeriod = 10'000'000'000;
+    static constexpr std::int64_t kLatestLossTime = std::int64_t{1} << 40;
+
+    // Hearts that came due while the game was closed are granted here. Values the file cannot
+    // mean are held to sound ones: a period out of range keeps the one this profile held (the
+    // template's), negative counts read as 0, each missing heart gets exactly one loss time, and a
+    // best time that is not positive reads as none.
     void LoadXml(const pugi::xml_node& node) override;
     void SaveXml(pugi::xml_node node) const override;
 
-    // value += n; "<name>_max" follows when the map holds it. Unknown names change nothing.
+    // value += n, stopping at the ends of the int range; "<name>_max" follows when the map holds
+    // it. Unknown names change nothing.
     void AddStatistic(const std::string& statistic, int n);
     // value := 0; "<name>_max" keeps the larger of itself and 0.
     void ResetStatistic(const std::string& statistic);
@@ -77,4 +86,7 @@ public:
 
     KCPropertyMap statistics;
     gsPlayer_Health health;
+
+private:
+    void HoldToSoundValues(std::int64_t defaultPeriod);
 };

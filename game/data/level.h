@@ -9,6 +9,7 @@
 class KCLevel : public KCPagesItem {
 public:
     static constexpr float NO_TIME = 9999.0f;  // best time of a level never won
+    static constexpr unsigned MAX_STARS = 3;
 
     // The shared level that lookups give when no level has the name; holds the defaults only.
     static const KCLevel Empty;

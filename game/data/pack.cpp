@@ -1,16 +1,20 @@
 #include "game/data/pack.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "engine/core/load_error.h"
+#include "engine/core/message_box.h"
+#include "engine/platform/main_thread.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
+#include "game/data/level_file.h"
 
 const KCPack KCPack::Empty;
 
 namespace {
 
-constexpr unsigned PERFECT_STARS = 3;
+constexpr unsigned PERFECT_STARS = KCLevel::MAX_STARS;
 
 // Cuts "level.key" at its last ".": false for a key without one.
 bool SplitLevelKey(const std::string& key, std::string& level, std::string& levelKey) {
@@ -19,6 +23,27 @@ bool SplitLevelKey(const std::string& key, std::string& level, std::string& leve
     level = key.substr(0, dot);
     levelKey = key.substr(dot + 1);
     return true;
+}
+
+bool IsLevelFileName(const std::string& file) {
+    const std::string extension = ".xml";
+    return file.size() > extension.size() && file.front() != '.' &&
+           file.compare(file.size() - extension.size(), extension.size(), extension) == 0;
+}
+
+// Why the level file with that resource id cannot be played, "" when it can. The document is
+// freed again unless something held it already: a pack's group must stay free to unload.
+std::string CheckLevelFile(const std::string& id) {
+    auto lock = KES::KC_REPOSITORY::Lock();
+    KES::KS_RESOURCE* record = KES::g_Repository ? KES::g_Repository->Find(id) : nullptr;
+    if (!record) return "it cannot be found";
+    const bool wasLoaded = record->loaded;
+    pugi::xml_document* document = KES::AcquireXmlResource(id);
+    if (!document) return "it cannot be read as XML";
+    const std::string reason = KES::CheckLevelDocument(document->document_element());
+    KES::ReleaseXmlResource(document);
+    if (!wasLoaded) record->Unload();
+    return reason;
 }
 
 }  // namespace
@@ -57,18 +82,31 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     std::vector<std::string> files;
     KES::KC_FILE_SYSTEM::ListDirectory(KES::KC_FILE_SYSTEM::Instance().ResourcesFolder() + folder, files,
                                        KES::LIST_FILES, "*");
-    // A hidden file (an editor's or a desktop's) would shift the binding of every later level.
-    std::erase_if(files, [](const std::string& f) { return f.empty() || f.front() == '.'; });
+    // Only level files bind: a hidden file (an editor's or a desktop's) or a stray one (a README)
+    // would shift the binding of every later level.
+    std::erase_if(files, [](const std::string& f) { return !IsLevelFileName(f); });
     const bool tutorial = type == KEPack::TUTORIAL;
+    std::string refused;
     for (std::size_t i = 0; i < files.size() && i < levels.items.size(); ++i) {
         const std::string& file = files[i];
         const std::string base = file.substr(0, file.find('.'));
+        const std::string path = folder + " " + file;
         KCLevel& level = LevelAt(i);
         level.properties.SetString("name", folder + "." + base);
-        level.properties.SetString("path", folder + " " + file);
         level.properties.SetInt("number", static_cast<int>(i) + 1);
         level.properties.SetBool("is_open", tutorial);
+        // A refused level keeps its place in the list but has no file to start.
+        const std::string reason = CheckLevelFile(path);
+        if (reason.empty())
+            level.properties.SetString("path", path);
+        else
+            refused += "\n" + folder + "/" + file + ": " + reason + ".";
         level.ScanTutorial(folder + "/tutorial/" + base);
+    }
+    if (!refused.empty()) {
+        const std::string text = "These levels cannot be played and were left out:" + refused;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        KES::RunOnMainThread(nullptr, [text] { KES::ShowMessageBox("Levels", text); });
     }
     defaults = properties;
 }

@@ -1,5 +1,7 @@
 #include "game/data/pack_store.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/platform/file_system.h"
@@ -15,6 +17,11 @@ KCPropertyMap Record(const KCPropertyMap& from, std::initializer_list<const char
     KCPropertyMap record;
     for (const char* key : keys) record.SetProperty(key, from.GetConst(key));
     return record;
+}
+
+// A best time no win can have (negative, none, not a number) reads as no time at all.
+float SoundTime(float time) {
+    return std::isfinite(time) && time > 0.0f ? std::min(time, KCLevel::NO_TIME) : KCLevel::NO_TIME;
 }
 
 }  // namespace
@@ -76,11 +83,15 @@ void KCPackStore::ApplyRecords(const RecordLookup& packRecord, const RecordLooku
                 float time = KCLevel::NO_TIME;
                 if (const KCPropertyMap* record = levelRecord(level.GetConst("name").GetString())) {
                     if (record->Has("is_open")) isOpen = record->GetConst("is_open").GetInt() != 0;
-                    stars = record->GetConst("stars").GetUnsigned();
-                    score = record->GetConst("score").GetUnsigned();
+                    // Records come from a file a player can edit: a value no level can earn is
+                    // held to one it can ("-1" stars would read as 4294967295).
+                    stars = static_cast<unsigned>(std::clamp(record->GetConst("stars").GetInt(), 0,
+                                                             static_cast<int>(KCLevel::MAX_STARS)));
+                    const KCProperty& savedScore = record->GetConst("score");
+                    score = savedScore.GetInt() < 0 ? 0 : savedScore.GetUnsigned();
                     // The best time is saved with the record; without reading it back the next save
                     // would overwrite it with whatever the level held before.
-                    if (record->Has("time")) time = record->GetConst("time").GetFloat();
+                    if (record->Has("time")) time = SoundTime(record->GetConst("time").GetFloat());
                 }
                 level.SetBool("is_open", isOpen);
                 level.SetUnsigned("stars", stars);

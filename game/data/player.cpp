@@ -1,5 +1,7 @@
 #include "game/data/player.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/string_utils.h"
@@ -24,6 +26,15 @@ void SaveRecords(pugi::xml_node list, const char* elementName, const KCPlayer::R
     }
 }
 
+// A volume the file cannot mean (not a number, infinite) keeps the one the profile holds; others
+// are held to the gain scale.
+float ReadVolume(const pugi::xml_attribute& attribute, float current) {
+    if (!attribute) return current;
+    const float value = attribute.as_float();
+    if (!std::isfinite(value)) return current;
+    return std::clamp(value, 0.0f, 1.0f);
+}
+
 std::string FormatVolume(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -34,15 +45,16 @@ std::string FormatVolume(float value) {
 
 void KCPlayer::LoadXml(const pugi::xml_node& node) {
     name = KES::ToWide(node.attribute("name").as_string());
-    if (const pugi::xml_attribute sound = node.attribute("sound_volume")) soundVolume = sound.as_float();
-    if (const pugi::xml_attribute music = node.attribute("music_volume")) musicVolume = music.as_float();
+    soundVolume = ReadVolume(node.attribute("sound_volume"), soundVolume);
+    musicVolume = ReadVolume(node.attribute("music_volume"), musicVolume);
     passedTutorial = KES::ParseXmlBool(node.attribute("passed_tutorial").as_string());
     gameCursor = KES::ParseXmlBool(node.attribute("game_cursor").as_string());
 
     // From the first "item" on, every following element is an item.
     for (pugi::xml_node item = node.child("playeritems").child("item"); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element) continue;
-        items[item.attribute("name").as_string()] = item.attribute("count").as_int();
+        items[item.attribute("name").as_string()] =
+            std::clamp(item.attribute("count").as_int(), 0, kMaxItemCount);
     }
     LoadRecords(node.child("levels"), levelRecords);
     LoadRecords(node.child("packs"), packRecords);

@@ -15,14 +15,18 @@ public:
 
     // Volumes are gains on the sound bank's 0..1 scale.
     static constexpr float kDefaultVolume = 0.8f;
+    // Item counts read from a file are held to 0..this: more than anyone can collect, and few
+    // enough that a heart per missing "life" is cheap to queue.
+    static constexpr int kMaxItemCount = 99999;
 
     KCPlayer() = default;
     KCPlayer(const KCPlayer& other) = default;
     KCPlayer& operator=(const KCPlayer& other) = default;
     virtual ~KCPlayer() = default;
 
-    // A volume attribute that is absent keeps the value this profile already holds, so an old or
-    // hand-edited profile does not fall silent.
+    // A volume attribute that is absent (or not a finite number) keeps the value this profile
+    // already holds, so an old or hand-edited profile does not fall silent; others are held to
+    // 0..1. Item counts are held to 0..kMaxItemCount.
     virtual void LoadXml(const pugi::xml_node& node);
     virtual void SaveXml(pugi::xml_node node) const;
 

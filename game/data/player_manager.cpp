@@ -1,8 +1,5 @@
 #include "game/data/player_manager.h"
 
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <sstream>
 #include <utility>
 
@@ -11,72 +8,54 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/main_thread.h"
 #include "game/data/game_player.h"
-
-namespace fs = std::filesystem;
+#include "game/data/user_file.h"
 
 namespace {
 
 constexpr const char* kNoticeCaption = "Players";
-
-// A free name beside path for a file that must be kept: path + ".broken-<UTC time>" (+ "-n").
-std::string BrokenFileName(const std::string& path) {
-    const std::time_t now = static_cast<std::time_t>(KES::WallClockSeconds());
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    const std::string base = path + ".broken-" + stamp;
-    std::string name = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(name, ec) || ec; ++n) name = base + "-" + std::to_string(n);
-    return name;
-}
-
-bool IsParseFailure(pugi::xml_parse_status status) {
-    return status != pugi::status_ok && status != pugi::status_file_not_found &&
-           status != pugi::status_io_error && status != pugi::status_out_of_memory;
-}
 
 }  // namespace
 
 bool KCPlayerManager::Load(const std::string& folder) {
     const std::string path = folder + kFileName;
     pugi::xml_document document;
-    pugi::xml_parse_result result;
     bool usable = false;
 
     if (folder.empty()) {
         m_loadState = LoadState::NotLoaded;
         Notify("The folder for saved players could not be found. Progress will not be saved.");
-    } else if (std::error_code ec; fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        m_loadState = LoadState::NotLoaded;
-        Notify("\"" + path + "\" is not a file. Progress will not be saved.");
-    } else if ((result = document.load_file(path.c_str())).status == pugi::status_file_not_found) {
-        m_loadState = LoadState::FirstRun;
-    } else if (result) {
-        usable = true;
-    } else if (!IsParseFailure(result.status)) {
-        // Unreadable now but maybe intact: it must not be replaced.
-        m_loadState = LoadState::NotLoaded;
-        Notify("The saved players in \"" + path + "\" could not be read. Progress will not be saved.");
     } else {
-        const std::string aside = BrokenFileName(path);
-        if (std::rename(path.c_str(), aside.c_str()) != 0) {
-            m_loadState = LoadState::NotLoaded;
-            Notify("The saved players in \"" + path +
-                   "\" are damaged and could not be moved aside. Progress will not be saved.");
-        } else {
-            m_movedAside = aside;
-            m_loadState = LoadState::FirstRun;
-            document.reset();
-            if (document.load_file((path + ".bak").c_str())) {
+        const gsUserFileRead read = ReadUserFile(path, document);
+        switch (read.status) {
+            case KEUserFile::Missing:
+                m_loadState = LoadState::FirstRun;
+                break;
+            case KEUserFile::Read:
                 usable = true;
-                Notify("The saved players were damaged and have been kept as \"" + aside +
-                       "\". The previous save was restored.");
-            } else {
-                Notify("The saved players were damaged and have been kept as \"" + aside +
-                       "\". The game starts without players.");
-            }
+                break;
+            case KEUserFile::Unreadable:
+                // There but unreadable now, maybe intact: it must not be replaced.
+                m_loadState = LoadState::NotLoaded;
+                Notify("The saved players in \"" + path +
+                       "\" could not be read. Progress will not be saved until the file can be read.");
+                break;
+            case KEUserFile::NotMovable:
+                m_loadState = LoadState::NotLoaded;
+                Notify("The saved players in \"" + path +
+                       "\" are damaged and could not be moved aside. Progress will not be saved.");
+                break;
+            case KEUserFile::MovedAside:
+                m_movedAside = read.movedAside;
+                m_loadState = LoadState::FirstRun;
+                if (ReadIntactUserFile(path + ".bak", document)) {
+                    usable = true;
+                    Notify("The saved players were damaged and have been kept as \"" + m_movedAside +
+                           "\". The previous save was restored.");
+                } else {
+                    Notify("The saved players were damaged and have been kept as \"" + m_movedAside +
+                           "\". The game starts without players.");
+                }
+                break;
         }
     }
 

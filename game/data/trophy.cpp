@@ -6,6 +6,7 @@
 #include "engine/core/events.h"
 #include "engine/core/string_utils.h"
 #include "engine/platform/repository.h"
+#include "game/data/number_text.h"
 
 namespace KES {
 
@@ -115,19 +116,25 @@ void G_TROPHY::LoadConditions(const pugi::xml_node& node) {
                          type.c_str());
         if (op != ">=" && condition.op == OP_GREATER_EQUAL)
             std::fprintf(stderr, "Trophy \"%s\": operator \"%s\" read as >=\n", name.c_str(), op.c_str());
+        bool read = true;
         switch (condition.type) {
             case VT_BOOL:
                 condition.b = ParseXmlBool(target.value());
                 break;
             case VT_FLOAT:
-                FromStringFloat(condition.f, target.value());
+                read = ParseExactFloats(target.value(), &condition.f, 1);
                 break;
             case VT_INT:
-                FromStringInt(condition.i, target.value());
+                read = ParseExactInts(target.value(), &condition.i, 1);
                 break;
             case VT_UINT:
-                FromStringUnsigned(condition.u, target.value());
+                read = ParseExactUnsigned(target.value(), condition.u);
                 break;
+        }
+        if (!read) {
+            refusedConditions.push_back("the target \"" + std::string(target.value()) + "\" is not a " +
+                                        type + " number; the condition is left out");
+            continue;
         }
         conditions.push_back(condition);
     }
@@ -147,15 +154,20 @@ bool KCTrophyManager::Load(const std::string& resourceName) {
         std::fprintf(stderr, "Trophies: \"%s\" not found or not readable\n", resourceName.c_str());
         return false;
     }
-    const bool loaded = LoadTrophies(document->child("trophies"));
+    const bool loaded = LoadTrophies(document->child("trophies"), resourceName);
     KES::ReleaseXmlResource(document);
     return loaded;
 }
 
-bool KCTrophyManager::LoadTrophies(const pugi::xml_node& element) {
+bool KCTrophyManager::LoadTrophies(const pugi::xml_node& element, const std::string& source) {
     if (!element) return false;
-    for (const pugi::xml_node& node : element.children())
-        if (node.type() == pugi::node_element) m_trophies.push_back(std::make_unique<KES::G_TROPHY>(node));
+    for (const pugi::xml_node& node : element.children()) {
+        if (node.type() != pugi::node_element) continue;
+        m_trophies.push_back(std::make_unique<KES::G_TROPHY>(node));
+        for (const std::string& reason : m_trophies.back()->refusedConditions)
+            std::fprintf(stderr, "%s: trophy \"%s\": %s\n", source.c_str(), m_trophies.back()->name.c_str(),
+                         reason.c_str());
+    }
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     int bonus = 0;
     bool unlocked = false;
     std::vector<CONDITION> conditions;
+    // Why conditions of the file were left out: a numeric target that is not exactly a number of
+    // its type would read as 0 and unlock the trophy at once.
+    std::vector<std::string> refusedConditions;
 
     G_TROPHY() = default;
     explicit G_TROPHY(const pugi::xml_node& node);
@@ -79,10 +82,11 @@ public:
     KES::gDispatcher* dispatcher = nullptr;
 
     // Finds and loads the resource, reads its "trophies" element, releases it. False (and no
-    // trophies) when the resource or the element is missing.
+    // trophies) when the resource or the element is missing. Refused conditions are reported on
+    // standard error with the resource's name.
     bool Load(const std::string& resourceName);
     // False for a null element; otherwise one trophy per child element, appended in order.
-    bool LoadTrophies(const pugi::xml_node& element);
+    bool LoadTrophies(const pugi::xml_node& element, const std::string& source = "");
 
     // The first trophy of exactly that name, or null.
     KES::G_TROPHY* FindTrophy(const std::string& name) const;

@@ -80,8 +80,9 @@ bool gcAmbient::LoadBorder(pugi::xml_node element) {
 
 bool gcAmbient::LoadEars(pugi::xml_node root) {
     if (!root) return false;
-    const pugi::xml_node leftElement = root.child("left_ear");
-    const pugi::xml_node upElement = root.child("up_ear");
+    // The strips' depth follows the cell size: the document may hold a pair per size.
+    const pugi::xml_node leftElement = ChildForCellSize(root, "left_ear", settings->cellSize.y);
+    const pugi::xml_node upElement = ChildForCellSize(root, "up_ear", settings->cellSize.x);
     auto depth = [](pugi::xml_node ear) {
         const pugi::xml_attribute size = ear.attribute("size");
         return size ? KES::ToInt(size.value()) : 160;

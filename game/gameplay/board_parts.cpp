@@ -17,14 +17,20 @@ bool gcBoardParts::LoadNumbers(gcProcess& board) {
 }
 
 bool gcBoardParts::LoadPanels(pugi::xml_node root, const gsProcess_Settings& settings) {
-    if (!left.Load(root.child("numbersLeft"), settings.blockShift.y, settings.cellSize.y, settings.grid.y,
-                   settings.block.y))
+    // Numbers and marks are drawn for one cell size: the document may hold a set per size.
+    if (!left.Load(ChildForCellSize(root, "numbersLeft", settings.cellSize.y), settings.blockShift.y,
+                   settings.cellSize.y, settings.grid.y, settings.block.y))
         return false;
-    if (!up.Load(root.child("numbersUp"), settings.blockShift.x, settings.cellSize.x, settings.grid.x,
-                 settings.block.x))
+    if (!up.Load(ChildForCellSize(root, "numbersUp", settings.cellSize.x), settings.blockShift.x,
+                 settings.cellSize.x, settings.grid.x, settings.block.x))
         return false;
     left.SetOrigin(settings.boardOrigin.x, settings.boardOrigin.y);
     up.SetOrigin(settings.boardOrigin.x, settings.boardOrigin.y);
+    // The row numbers are spaced by their widths in this level's font, not the last level's.
+    if (m_fonts) {
+        left.font = m_fonts->Find(left.fontName);
+        up.font = m_fonts->Find(up.fontName);
+    }
     return true;
 }
 
@@ -46,8 +52,8 @@ void gcBoardParts::DrawNumbers() {
 }
 
 void gcBoardParts::AcquireNumbers() {
-    left.font = m_fonts ? m_fonts->Find(left.fontName) : nullptr;
-    up.font = m_fonts ? m_fonts->Find(up.fontName) : nullptr;
+    left.SetFont(m_fonts ? m_fonts->Find(left.fontName) : nullptr);
+    up.SetFont(m_fonts ? m_fonts->Find(up.fontName) : nullptr);
 }
 
 void gcBoardParts::ReleaseNumbers() {

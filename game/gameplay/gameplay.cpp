@@ -455,7 +455,8 @@ void gcGameplay::UseHint() {
     followParticles.system.emitTimer = 0.0f;
     followParticles.system.Emit();
     hintAnimation.Play();
-    if (result.hintsAvailable != 0) {
+    m_hintCharged = result.hintsAvailable != 0;
+    if (m_hintCharged) {
         ++result.hintsUsed;
         --result.hintsAvailable;
     }
@@ -474,7 +475,24 @@ void gcGameplay::ApplyHint(gcElement* cell) {
     hintAnimation.SetColor(HINT_HIDDEN);
     m_hintCell = nullptr;
     if (!cell) return;
-    m_board.OpenElement(cell);
+    // The cell may have been opened while the hint flew: open another one instead, and when
+    // none is left the hint costs nothing.
+    bool opened = m_board.OpenElement(cell);
+    if (!opened) {
+        gcElement* other = m_board.PickHintElement();
+        opened = other != nullptr && m_board.OpenElement(other);
+    }
+    if (!opened) {
+        if (m_hintCharged) {
+            --result.hintsUsed;
+            ++result.hintsAvailable;
+        }
+        m_hintCharged = false;
+        controls.SetHintCount(result.hintsAvailable);
+        m_board.ResetSelection(true);
+        return;
+    }
+    m_hintCharged = false;
     if (gcPlayer* player = m_host.CurrentPlayer()) {
         player->AddStatistic("hint_use", 1);
         m_host.UpdateHintTrophy(static_cast<unsigned>(player->statistics.GetConst("hint_use").GetInt()));

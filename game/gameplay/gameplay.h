@@ -140,6 +140,7 @@ private:
     gcGameplayBoard& m_board;
     KES::gDispatcher& m_dispatcher;
     gcElement* m_hintCell = nullptr;
+    bool m_hintCharged = false;  // the hint in flight took one of the available hints
     KES::KS_CALLBACK m_hintArrived;
     bool m_hintStartTaken = false;
     KES::KS_VECTOR3 m_hintStart;

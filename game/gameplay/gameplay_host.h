@@ -85,9 +85,9 @@ public:
 
     // Opened picture cells over all picture cells.
     virtual float GetCompletion() const = 0;
-    // A random picture cell neither opened nor blocked; null when none.
+    // A random picture cell neither opened, blocked nor busy opening; null when none.
     virtual gcElement* PickHintElement() = 0;
-    // Opens the cell with the square tool through an open command.
+    // Opens the cell with the square tool through an open command; false when it refuses.
     virtual bool OpenElement(gcElement* cell) = 0;
     virtual bool ResetSelection(bool silent) = 0;
     virtual void OnMouseDown(int tool) = 0;
@@ -117,7 +117,7 @@ public:
     virtual void OnPanelMessage(std::deque<std::string>& tokens) = 0;
 };
 
-// The panel around the board as the level board uses it; the panel's own Part fills it in.
+// The panel around the board as the level board uses it; the panel's own code fills it in.
 class gcGameplayPanel {
 public:
     virtual ~gcGameplayPanel() = default;

@@ -39,16 +39,33 @@ void gcLevelBoard::ReleaseGraphics() {
     board.ReleaseGraphics();
 }
 
-void gcLevelBoard::LoadEffects(const pugi::xml_node& effects) {
-    for (const pugi::xml_node child : effects.child("animations").children()) {
+namespace {
+
+void LoadAnimations(const pugi::xml_node& list, std::map<std::string, KES::G_ANIMATION>& into) {
+    for (const pugi::xml_node child : list.children()) {
+        if (child.type() != pugi::node_element) continue;
         KES::G_ANIMATION animation;
         animation.LoadXml(child);
-        KES::G_ANIMATION& stored = settings.animations[child.attribute("name").as_string()];
+        KES::G_ANIMATION& stored = into[child.attribute("name").as_string()];
         stored = animation;
         stored.AcquireTexture();
     }
+}
+
+}  // namespace
+
+void gcLevelBoard::LoadEffects(const pugi::xml_node& effects) {
+    LoadAnimations(effects.child("animations"), settings.animations);
     if (const pugi::xml_node font = effects.child("font_selected"))
         settings.fontSelected.LoadXml(font, m_fonts);
+    // Cell animations and the selection numbers drawn for other cell sizes.
+    for (const pugi::xml_node variant : effects.children("variant")) {
+        const int cell = variant.attribute("cell").as_int(0);
+        if (cell <= 0) continue;
+        LoadAnimations(variant.child("animations"), settings.sizedAnimations[cell]);
+        if (const pugi::xml_node font = variant.child("font_selected"))
+            settings.sizedFontSelected[cell].LoadXml(font, m_fonts);
+    }
     if (const pugi::xml_node properties = effects.child("settings")) settings.properties.LoadXml(properties);
 }
 

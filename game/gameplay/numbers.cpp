@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/graphics/font.h"
 
@@ -29,6 +30,7 @@ bool gcNumbers::Load(pugi::xml_node element, int shift, int size, int count, int
     const pugi::xml_attribute shift_ = element.attribute("shift_first");
     if (!shift_) return false;
     shiftFirst.Parse(shift_.value());
+    gap = element.attribute("gap").as_int(gap);
 
     crossOut.LoadXml(element);
     return true;
@@ -45,9 +47,19 @@ std::vector<gcNumbers::Place> gcNumbers::Places() const {
         int across = static_cast<int>(left ? originX - shiftFirst.x : originY - shiftFirst.y);
         if (blockSize != 0 && i % blockSize == 0) along -= blockShift;
         const gcBundleLine& line = (*lines)[static_cast<std::size_t>(i)];
+        // A row's numbers each take a slot of the interval, widened for a number that would come
+        // closer than the gap to its neighbour; slots are laid from the board outward.
+        int edge = across + interval / 2;
         for (int b = static_cast<int>(line.size()) - 1; b >= 0; --b) {
-            out.push_back(left ? Place{i, b, across, along} : Place{i, b, along, across});
-            across -= interval;
+            if (left) {
+                const int slot =
+                    std::max(interval, NumberWidth(line[static_cast<std::size_t>(b)]->length) + gap);
+                out.push_back(Place{i, b, edge - slot / 2, along});
+                edge -= slot;
+            } else {
+                out.push_back(Place{i, b, along, across});
+                across -= interval;
+            }
         }
         along += cellSize;
     }
@@ -58,15 +70,41 @@ KES::KS_COLOR32 gcNumbers::ColorOf(const gsProcess_Bundle& bundle) const {
     return bundle.crossedOut ? crossColor : numberColor;
 }
 
+int gcNumbers::NumberWidth(int value) const {
+    if (font == nullptr) return 0;
+    return font->GetLineWidth(std::to_wstring(value));
+}
+
 void gcNumbers::Layout(std::vector<gcBundleLine>* newLines) {
     crossOut.AcquireTexture();
     lines = newLines;
+    if (lines == nullptr) return;
+    for (gcBundleLine& line : *lines)
+        for (gsProcess_Bundle* bundle : line) bundle->crossOut = crossOut;
+    PlaceCrossOuts();
+}
+
+void gcNumbers::SetFont(KCFont* newFont) {
+    font = newFont;
+    if (lines != nullptr) PlaceCrossOuts();
+}
+
+void gcNumbers::PlaceCrossOuts() {
+    if (lines == nullptr || crossOut.transform == nullptr) return;
+    const KES::KS_VECTOR3 home = crossOut.transform->position;
     for (const Place& place : Places()) {
         gsProcess_Bundle* bundle =
             (*lines)[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.index)];
-        bundle->crossOut = crossOut;
-        bundle->crossOut.transform->position.x += static_cast<float>(place.x);
-        bundle->crossOut.transform->position.y += static_cast<float>(place.y);
+        if (bundle->crossOut.transform == nullptr) continue;
+        bundle->crossOut.transform->position = {home.x + static_cast<float>(place.x),
+                                                home.y + static_cast<float>(place.y), home.z};
+        // The mark spans its number: a frame drawn for one digit is widened for longer numbers.
+        const int width = NumberWidth(bundle->length);
+        const int oneDigit = NumberWidth(0);
+        bundle->crossOut.transform->scale.x =
+            width > 0 && oneDigit > 0
+                ? crossOut.transform->scale.x * static_cast<float>(width) / static_cast<float>(oneDigit)
+                : crossOut.transform->scale.x;
     }
 }
 

@@ -34,6 +34,9 @@ public:
     KES::G_ANIMATION crossOut;  // the template every bundle's mark is copied from
     KES::KS_VECTOR2 shiftFirst;
     std::int32_t interval = 10;
+    // "gap" (optional): the least room left between two numbers of a row, so that numbers wider
+    // than the interval still stand apart.
+    std::int32_t gap = 6;
     float originX = 0.0f;
     float originY = 0.0f;
     // Along the panel's lines: the block shift, cell size, line count and block size.
@@ -55,8 +58,14 @@ public:
     }
     // Gives every bundle a copy of the cross-out template standing at its number.
     void Layout(std::vector<gcBundleLine>* lines);
+    // Once the font is known the row numbers are spaced by their widths: the marks move with them.
+    void SetFont(KCFont* newFont);
     // The places of the numbers, line by line and within a line from the last bundle to the first.
+    // Row numbers stand an interval apart, or their width plus the gap apart when that is more (with
+    // the font known), the nearest to the board keeping the right edge of its interval.
     std::vector<Place> Places() const;
+    // The width of a number as the font draws it; 0 without the font.
+    int NumberWidth(int value) const;
     // The number colour, or the cross colour for a crossed-out bundle.
     KES::KS_COLOR32 ColorOf(const gsProcess_Bundle& bundle) const;
 
@@ -68,4 +77,6 @@ public:
 
 private:
     void DrawNumbers();
+    // Moves (and, with the font, widens) every bundle's mark onto its number.
+    void PlaceCrossOuts();
 };

@@ -200,7 +200,8 @@ float gcProcess::GetCompletion() const {
 gcElement* gcProcess::PickHintElement() const {
     std::vector<gcElement*> candidates;
     for (gcElement* cell : m_lists.at(GEElementList::filled)) {
-        if (!cell->opened && !cell->blocked) candidates.push_back(cell);
+        // A cell still opening (or busy with an effect) would refuse the hint's open.
+        if (!cell->opened && !cell->blocked && !cell->IsBusy()) candidates.push_back(cell);
     }
     if (candidates.empty()) return nullptr;
     return candidates[KES::StepRandomSeed() % candidates.size()];
@@ -255,7 +256,13 @@ bool gcProcess::ExtendSelection(GEElement::Type tool, const KES::KS_POINT& point
     std::vector<gcElement*> selection = m_dragging && !selected.empty()
                                             ? CellsOnLine(selected.front()->Point(), point)
                                             : std::vector<gcElement*>{cell};
-    if (selection.empty()) return false;
+    // A drag stops before the first blocked cell on its line: blocked cells refuse selection.
+    if (!force) {
+        const auto blocked = std::find_if(selection.begin(), selection.end(),
+                                          [](const gcElement* c) { return c->blocked != 0; });
+        selection.erase(blocked, selection.end());
+    }
+    if (selection.empty() || selection == selected) return false;
     Broadcast(EV_SELECTION_CHANGING, selection.back(), tool);
     m_tool = tool;
     selected = std::move(selection);
@@ -281,7 +288,11 @@ bool gcProcess::OpenSelection(GEElement::Type tool, bool force) {
     const std::vector<gcElement*>& selected = m_lists[GEElementList::selected];
     if (!m_dragging || selected.empty()) return false;
     if (selected.front()->blocked && !force) return false;
-    m_history.Execute(new gcCommand_Open(selected, tool, m_settings->OpenDelay(), m_dispatcher));
+    // Cells blocked since they were selected stay shut.
+    std::vector<gcElement*> cells;
+    for (gcElement* cell : selected)
+        if (force || !cell->blocked) cells.push_back(cell);
+    m_history.Execute(new gcCommand_Open(std::move(cells), tool, m_settings->OpenDelay(), m_dispatcher));
     ResetSelection(true);
     return true;
 }
@@ -289,8 +300,8 @@ bool gcProcess::OpenSelection(GEElement::Type tool, bool force) {
 bool gcProcess::OpenElement(const KES::KS_POINT& point) {
     gcElement* cell = ElementAt(point);
     if (cell == nullptr) return false;
-    m_history.Execute(new gcCommand_Open({cell}, GEElement::square, 0.0f, m_dispatcher));
-    return true;
+    // False when the cell refused to open (already opened or busy): the caller must not count it.
+    return m_history.Execute(new gcCommand_Open({cell}, GEElement::square, 0.0f, m_dispatcher));
 }
 
 KES::KS_POINT gcProcess::SnapToAxis(const KES::KS_POINT& from, KES::KS_POINT& to) {
@@ -364,11 +375,12 @@ void gcProcess::DrawCells() {
 void gcProcess::DrawSelection() {
     const std::vector<gcElement*>& selected = m_lists[GEElementList::selected];
     for (gcElement* cell : selected) cell->DrawSelection(m_tool);
-    KCFont* font = m_settings->fontSelected.font;
+    const KCFontStyle& style = m_settings->FontSelected();
+    KCFont* font = style.font;
     // Without the font of the selected-count style the numbers are left out.
     if (selected.size() < 2 || font == nullptr) return;
-    font->color = m_settings->fontSelected.color;
-    font->hotSpot = m_settings->fontSelected.hotSpot;
+    font->color = style.color;
+    font->hotSpot = style.hotSpot;
     int number = 1;
     for (gcElement* cell : selected)
         font->Draw(cell->transform.position.x, cell->transform.position.y, L"%i", number++);

@@ -90,6 +90,7 @@ public:
     // The cell under a screen position (gaps between blocks belong to no cell).
     gcElement* ElementAtPosition(int x, int y) const;
     float GetCompletion() const;
+    // A random picture cell that is neither opened, blocked nor busy opening; null when none.
     gcElement* PickHintElement() const;
     std::vector<gcElement*>& List(GEElementList::Type type) { return m_lists[type]; }
     const std::vector<gcElement*>& List(GEElementList::Type type) const { return m_lists.at(type); }
@@ -101,6 +102,7 @@ public:
     bool ExtendSelection(GEElement::Type tool, const KES::KS_POINT& point, bool force);
     bool ResetSelection(bool silent);
     bool OpenSelection(GEElement::Type tool, bool force);
+    // Opens one cell with the square tool; false when there is none or it refuses to open.
     bool OpenElement(const KES::KS_POINT& point);
     bool IsDragging() const { return m_dragging; }
     GEElement::Type CurrentTool() const { return m_tool; }

@@ -50,9 +50,25 @@ bool gsProcess_Settings::Load(const pugi::xml_node& node) {
     return true;
 }
 
+pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize) {
+    for (const pugi::xml_node variant : root.children("variant"))
+        if (variant.attribute("cell").as_int(0) == cellSize)
+            if (const pugi::xml_node child = variant.child(name)) return child;
+    return root.child(name);
+}
+
 const KES::G_ANIMATION* gsProcess_Settings::FindAnimation(const std::string& name) const {
+    if (const auto sized = sizedAnimations.find(cellSize.x); sized != sizedAnimations.end()) {
+        const auto it = sized->second.find(name);
+        if (it != sized->second.end()) return &it->second;
+    }
     const auto it = animations.find(name);
     return it == animations.end() ? nullptr : &it->second;
+}
+
+const KCFontStyle& gsProcess_Settings::FontSelected() const {
+    const auto sized = sizedFontSelected.find(cellSize.x);
+    return sized != sizedFontSelected.end() ? sized->second : fontSelected;
 }
 
 int gsProcess_Settings::GapBefore(int index, int blockSize, int shift) {

@@ -16,6 +16,11 @@ namespace pugi {
 class xml_node;
 }
 
+// Gameplay documents drawn for one cell size may hold, beside their plain elements, "variant"
+// elements whose "cell" attribute names the cell size they are drawn for. The child `name` of the
+// variant for that cell size when it has one, else the root's own child.
+pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize);
+
 struct gsProcess_Settings {
     KES::KS_POINT cellSize;       // "elSize"
     KES::KS_POINT blockShift;     // "shiftBlock"; negative values open gaps between blocks
@@ -31,6 +36,10 @@ struct gsProcess_Settings {
     KES::G_SPRITE selectionYes;
     KES::G_SPRITE selectionNo;
     std::map<std::string, KES::G_ANIMATION> animations;
+    // Animations and selected-count styles drawn for one cell size, by that size (the effects
+    // document's "variant" elements); they stand in for the plain ones on boards of that size.
+    std::map<int, std::map<std::string, KES::G_ANIMATION>> sizedAnimations;
+    std::map<int, KCFontStyle> sizedFontSelected;
     KCPropertyMap properties;  // "open_delay", "end_level_time"
     KCFontStyle fontSelected;
 
@@ -39,8 +48,11 @@ struct gsProcess_Settings {
     // a negative block size or bonus count); the derived values are then left as they were.
     bool Load(const pugi::xml_node& node);
 
-    // The named animation, null when the effects document did not name it.
+    // The named animation drawn for this board's cell width when there is one, else the plain one;
+    // null when the effects document did not name it.
     const KES::G_ANIMATION* FindAnimation(const std::string& name) const;
+    // The selected-count style for this board's cell width, else the plain one.
+    const KCFontStyle& FontSelected() const;
     float OpenDelay() const { return properties.GetConst("open_delay").GetFloat(); }
 
     // The pixel offset of the gaps before the block holding cell `index` along one axis: the layout

@@ -99,6 +99,34 @@ TEST_F(ByteStreamFile, MissingFileIsNotOkAndDoesNothing) {
     EXPECT_TRUE(out.Written().empty());
 }
 
+TEST_F(ByteStreamFile, WhatCannotBeReadAsAFileIsNotOkAndThrowsNothing) {
+    std::filesystem::create_directories(Path("folder"));
+    std::filesystem::create_symlink(Path("loop"), Path("loop"));
+    std::filesystem::create_symlink(Path("folder"), Path("to_folder"));
+    {
+        KCByteStream out;
+        ASSERT_TRUE(out.OpenWrite(Path("file.bin")));
+        out.WriteU8(7);
+        ASSERT_TRUE(out.Close());
+    }
+    std::filesystem::create_symlink(Path("file.bin/below"), Path("under_file"));
+    for (const char* name : {"folder", "loop", "to_folder", "under_file", "none.bin", ""}) {
+        KCByteStream in;
+        EXPECT_NO_THROW(EXPECT_FALSE(in.OpenRead(Path(name))) << name);
+        EXPECT_FALSE(in.IsOk()) << name;
+        std::uint8_t value = 5;
+        EXPECT_FALSE(in.ReadU8(value)) << name;
+        EXPECT_EQ(value, 5) << name;
+    }
+    // A stream that failed on a folder can still read a real file afterwards.
+    KCByteStream in;
+    EXPECT_FALSE(in.OpenRead(Path("folder")));
+    ASSERT_TRUE(in.OpenRead(Path("file.bin")));
+    std::uint8_t value = 0;
+    EXPECT_TRUE(in.ReadU8(value));
+    EXPECT_EQ(value, 7);
+}
+
 TEST(ByteStream, TruncatedReadsAreReportedAndLeaveOutputsAlone) {
     struct Case {
         const char* what;

@@ -44,7 +44,10 @@ void WritePages(const std::string& folder, int items, const std::string& params)
 }
 
 void WriteLevel(const std::string& path) {
-    WriteResource(path, "<level><settings grid=\"5 5\"/><gElements/></level>");
+    WriteResource(path,
+                  "<level><settings elSize=\"26 26\" grid=\"2 1\" block=\"5 5\" shiftBlock=\"-4 -4\" "
+                  "position=\"512 384\" bonuses=\"0\"><block/><selection_yes/><selection_no/></settings>"
+                  "<gElements><c type=\"100\"/><c type=\"101\"/></gElements></level>");
 }
 
 void WritePack(const std::string& folder, int levels, const std::string& params) {

@@ -80,4 +80,29 @@ TEST_F(Ambient, ErrorsVerbHidesTheDisplayWhileCountingGoesOn) {
     EXPECT_TRUE(ambient.errors.visible);
 }
 
+// The strips' depth follows the level's cell size when the document holds a set for it.
+TEST_F(Ambient, StripsTakeTheDepthOfTheLevelsCellSize) {
+    pugi::xml_node variant = panel.document_element().append_child("variant");
+    variant.append_attribute("cell") = 40;
+    variant.append_child("left_ear").append_attribute("size") = 120;
+    variant.append_child("up_ear").append_attribute("size") = 130;
+    struct Case {
+        const char* cell;
+        float left, up;
+    } const cases[] = {{"26 26", 150.0f, 0.0f}, {"40 40", 120.0f, 130.0f}, {"30 30", 150.0f, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        pugi::xml_document other;
+        ASSERT_TRUE(other.load_string(
+            gameplay_test::SettingsXml("10 10", "5 5", c.cell, "-4 -4", "692 464").c_str()));
+        gsProcess_Settings sized;
+        ASSERT_TRUE(sized.Load(other.document_element()));
+        gcAmbient ambient(&sized, &dispatcher, nullptr);
+        ASSERT_TRUE(ambient.LoadEars(panel.document_element()));
+        EXPECT_FLOAT_EQ(ambient.leftEar.background.height, c.left);
+        EXPECT_FLOAT_EQ(ambient.upEar.background.height, c.up);
+        EXPECT_FLOAT_EQ(ambient.leftEar.background.width, static_cast<float>(sized.boardSize.y));
+    }
+}
+
 }  // namespace

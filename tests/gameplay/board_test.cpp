@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "board_fixture.h"
 #include "engine/core/random.h"
 #include "engine/platform/input.h"
@@ -178,6 +181,52 @@ TEST_F(BoardTest, ShortOrUnknownVerbsChangeNothing) {
     for (gcElement* cell : board.List(GEElementList::all)) EXPECT_FALSE(cell->blocked);
     board.OnMessage({"make_bonus", "9 4"});
     EXPECT_TRUE(At(9, 4)->bonus);
+}
+
+// A drag that starts on a free cell stops before the first blocked cell on its line, and what it
+// selected is all that opens; forced drags (the board effects) pass blocked cells.
+TEST_F(BoardTest, ADragStopsBeforeABlockedCellUnlessForced) {
+    struct Case {
+        const char* what;
+        std::vector<P> blocked;
+        P from, to;
+        bool force;
+        std::vector<P> selected;
+    } const cases[] = {
+        {"blocked cell inside the line", {{3, 3}}, {0, 3}, {6, 3}, false, {{0, 3}, {1, 3}, {2, 3}}},
+        {"blocked neighbour", {{1, 3}}, {0, 3}, {9, 3}, false, {{0, 3}}},
+        {"leftwards", {{4, 3}}, {8, 3}, {0, 3}, false, {{8, 3}, {7, 3}, {6, 3}, {5, 3}}},
+        {"down a column", {{5, 3}}, {5, 0}, {5, 4}, false, {{5, 0}, {5, 1}, {5, 2}}},
+        {"pointer off the row, snapped onto it", {{6, 0}}, {5, 0}, {9, 1}, false, {{5, 0}}},
+        {"forced", {{3, 3}}, {0, 3}, {4, 3}, true, {{0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        board.SetAllBlocked(false, {});
+        board.ResetSelection(true);
+        for (P point : c.blocked) At(point.x, point.y)->blocked = 1;
+        ASSERT_TRUE(board.BeginSelection(GEElement::square, c.from, c.force));
+        // The pointer passes every cell on its way, as a real drag does.
+        const int steps = std::max(std::abs(c.to.x - c.from.x), std::abs(c.to.y - c.from.y));
+        for (int i = 1; i <= steps; ++i) {
+            const P at{c.from.x + (c.to.x - c.from.x) * i / steps,
+                       c.from.y + (c.to.y - c.from.y) * i / steps};
+            board.ExtendSelection(GEElement::square, at, c.force);
+        }
+        EXPECT_EQ(Points(board.List(GEElementList::selected)), c.selected);
+        for (gcElement* cell : board.List(GEElementList::selected)) EXPECT_TRUE(!cell->blocked || c.force);
+    }
+}
+
+TEST_F(BoardTest, OnlyTheFreeCellsOfADragOpen) {
+    ASSERT_TRUE(board.BeginSelection(GEElement::square, {0, 3}, false));
+    board.ExtendSelection(GEElement::square, {4, 3}, false);
+    ASSERT_EQ(board.List(GEElementList::selected).size(), 5u);
+    // A tutorial step blocks a cell while the button is still held.
+    At(2, 3)->blocked = 1;
+    ASSERT_TRUE(board.OpenSelection(GEElement::square, false));
+    for (int i = 0; i < 30; ++i) Step(0.1f);
+    for (int column = 0; column < 5; ++column) EXPECT_EQ(At(column, 3)->opened != 0, column != 2) << column;
 }
 
 TEST_F(BoardTest, HintPicksWithTheEngineSeedAmongClosedUnblockedPictureCells) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/app.h"
+#include "engine/core/random.h"
 #include "game/gameplay/level_board.h"
 #include "tests/gameplay/board_fixture.h"
 #include "tests/gameplay/level_screen_fixture.h"
@@ -78,6 +79,68 @@ TEST_F(LevelOnBoardTest, AHintOpensAPictureCellOnTheBoard) {
     EXPECT_FLOAT_EQ(board.GetCompletion(), 1.0f / 6.0f);
     EXPECT_EQ(screen.result.errorsMade, 0);
     EXPECT_EQ(host.sounds.front(), "fulltileclick");
+}
+
+// Hints taken right after a long drag, while its cells are still opening one after the other:
+// whatever the random pick, the hint opens a cell of its own and is counted once.
+TEST_F(LevelOnBoardTest, AHintTakenWhileADragIsOpeningStillOpensACellOfItsOwn) {
+    host.levelXml = gameplay_test::LevelXml({"#####", "#####", "#####", ".....", "....."});
+    pugi::xml_document effects;
+    effects.load_string(R"(<effects><settings><param key="open_delay" value="0.1"/></settings></effects>)");
+    screen.LoadEffects(effects.document_element());
+    for (std::uint32_t seed = 0; seed < 15; ++seed) {
+        SCOPED_TRACE(seed);
+        ASSERT_TRUE(screen.Start("pack01 lvl01.xml"));
+        const int usedBefore = host.player.statistics.GetConst("hint_use").GetInt();
+        ASSERT_TRUE(board.board.BeginSelection(GEElement::square, {0, 0}, false));
+        board.board.ExtendSelection(GEElement::square, {4, 0}, false);
+        ASSERT_TRUE(board.board.OpenSelection(GEElement::square, false));
+        Frames(1);
+        screen.result.hintsAvailable = 1;
+        KES::RandomSeed() = seed;
+        screen.UseHint();
+        Frames(90);
+        EXPECT_FLOAT_EQ(board.GetCompletion(), 6.0f / 15.0f);
+        EXPECT_EQ(screen.result.hintsUsed, 1);
+        EXPECT_EQ(screen.result.hintsAvailable, screen.result.hintsEarned);  // the one given was used
+        EXPECT_EQ(host.player.statistics.GetConst("hint_use").GetInt(), usedBefore + 1);
+        EXPECT_EQ(host.hintTrophyCount, static_cast<unsigned>(usedBefore + 1));
+    }
+}
+
+// The hint's cell is opened by something else while the hint flies: another free picture cell
+// takes the hint, and when none is left the hint is given back.
+TEST_F(LevelOnBoardTest, AHintWhoseCellWasOpenedInFlightOpensAnotherOrCostsNothing) {
+    struct Case {
+        const char* what;
+        std::vector<KES::KS_POINT> openedBefore;
+        KES::KS_POINT openedInFlight;
+        bool counted;
+    } const cases[] = {
+        {"another cell is free", {}, {0, 0}, true},
+        {"no other cell is free", {{1, 0}}, {0, 0}, false},
+    };
+    host.levelXml = gameplay_test::LevelXml({"##...", ".....", ".....", ".....", "....."});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(screen.Start("pack01 lvl01.xml"));
+        for (KES::KS_POINT p : c.openedBefore) Open(p.x, p.y, GEElement::square);
+        const int usedBefore = host.player.statistics.GetConst("hint_use").GetInt();
+        screen.result.hintsAvailable = 2;
+        const int earnedBefore = screen.result.hintsEarned;
+        screen.hintSpeed = 600.0f;  // a flight of a good second across the screen
+        screen.UseHint();
+        Frames(2);
+        ASSERT_TRUE(screen.inputLocked);  // still flying
+        ASSERT_TRUE(board.board.BeginSelection(GEElement::square, c.openedInFlight, true));
+        ASSERT_TRUE(board.board.OpenSelection(GEElement::square, true));
+        Frames(240);
+        EXPECT_FLOAT_EQ(board.GetCompletion(), 1.0f);
+        EXPECT_EQ(screen.result.hintsUsed, c.counted ? 1 : 0);
+        EXPECT_EQ(screen.result.hintsAvailable,
+                  (c.counted ? 1 : 2) + screen.result.hintsEarned - earnedBefore);  // the opened cells earn
+        EXPECT_EQ(host.player.statistics.GetConst("hint_use").GetInt(), usedBefore + (c.counted ? 1 : 0));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <string>
 
+#include "engine/graphics/font.h"
+#include "engine/platform/render.h"
 #include "game/gameplay/numbers.h"
 
 namespace {
@@ -117,6 +120,65 @@ TEST(Numbers, NoLinesNoPlacesAndABlockSizeOfZeroNeverShifts) {
     const auto places = up.Places();
     ASSERT_EQ(places.size(), 3u);
     EXPECT_EQ(places[2].x, 20);
+}
+
+// A font whose digits are 10 pixels wide each.
+std::unique_ptr<KCFont> TenPixelDigits(const KES::KS_TEXTURE& texture) {
+    std::string xml = "<font><common lineHeight='16' base='12' scaleW='128' scaleH='128'/><chars>";
+    for (int digit = 0; digit <= 9; ++digit)
+        xml += "<char id='" + std::to_string('0' + digit) + "' x='" + std::to_string(10 * digit) +
+               "' y='0' width='9' height='12' xoffset='0' yoffset='2' xadvance='10'/>";
+    xml += "</chars></font>";
+    pugi::xml_document doc;
+    EXPECT_TRUE(doc.load_string(xml.c_str()));
+    auto font = std::make_unique<KCFont>();
+    EXPECT_TRUE(font->Load(&doc, &texture, 16));
+    return font;
+}
+
+// Row numbers wider than the interval take their width plus the gap, so "1 12" never reads "112";
+// the nearest number keeps the right edge of its interval, and numbers that fit keep the interval.
+TEST(Numbers, RowNumbersWiderThanTheIntervalTakeTheirWidthPlusTheGap) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        "<numbersLeft font='numbers' font_color='FF000000' font_cross='FFFFFFFF' interval='16' gap='6' "
+        "shift_first='12 13'><SIZE>12 16</SIZE><POS>0 0</POS><ANIMATION frames='1' fps='1'/></numbersLeft>"));
+    struct Case {
+        std::vector<int> clues;
+        std::vector<int> withFont;     // centres, from the first clue to the last
+        std::vector<int> withoutFont;  // the plain interval
+    } const cases[] = {
+        // Interval edge at 100 - 12 + 8 = 96; a one-digit slot is 16, a two-digit one 20 + 6.
+        {{1, 12}, {62, 83}, {72, 88}},
+        {{4, 10, 4}, {46, 67, 88}, {56, 72, 88}},
+        {{3, 1, 2}, {56, 72, 88}, {56, 72, 88}},
+        {{10}, {83}, {88}},
+    };
+    KES::KS_TEXTURE texture;
+    const std::unique_ptr<KCFont> font = TenPixelDigits(texture);
+    for (const Case& c : cases) {
+        gcNumbers left(1);
+        ASSERT_TRUE(left.Load(doc.document_element(), -4, 26, 1, 5));
+        left.SetOrigin(100.0f, 50.0f);
+        Lines lines({c.clues});
+        left.Layout(&lines.lines);
+        for (const bool withFont : {false, true}) {
+            left.SetFont(withFont ? font.get() : nullptr);
+            const auto places = left.Places();
+            ASSERT_EQ(places.size(), c.clues.size());
+            const std::vector<int>& expected = withFont ? c.withFont : c.withoutFont;
+            for (std::size_t i = 0; i < c.clues.size(); ++i) {
+                const auto p = PlaceOf(places, 0, static_cast<int>(i));
+                EXPECT_EQ(p.x, expected[i]) << c.clues[i] << (withFont ? " with the font" : " without it");
+                // The mark moves with its number and, with the font, spans it.
+                const KES::KS_TRANSFORM3& mark = *lines.lines[0][i]->crossOut.transform;
+                EXPECT_FLOAT_EQ(mark.position.x, static_cast<float>(p.x));
+                if (withFont) {
+                    EXPECT_FLOAT_EQ(mark.scale.x, static_cast<float>(std::to_string(c.clues[i]).size()));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -73,5 +73,47 @@ TEST(ProcessSettings, ToolNames) {
     EXPECT_EQ(GEElement::FromString("Cross"), GEElement::square);
 }
 
+// Documents drawn for one cell size hold a "variant" per other size; a part the variant lacks
+// comes from the plain document.
+TEST(ProcessSettings, ChildForCellSizeTakesTheVariantOfThatSizeElseThePlainChild) {
+    pugi::xml_document doc;
+    const pugi::xml_node root = Parse(doc,
+                                      "<doc><a id='plain'/><variant cell='40'><a id='forty'/></variant>"
+                                      "<variant cell='56'><b id='fifty-six'/></variant></doc>");
+    struct Case {
+        const char* name;
+        int cell;
+        const char* id;  // "" for none
+    } const cases[] = {{"a", 26, "plain"},     {"a", 40, "forty"}, {"a", 56, "plain"},
+                       {"b", 56, "fifty-six"}, {"b", 26, ""},      {"c", 40, ""}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(ChildForCellSize(root, c.name, c.cell).attribute("id").as_string(), c.id)
+            << c.name << " " << c.cell;
+}
+
+TEST(ProcessSettings, AnimationsAndSelectionStyleOfTheBoardsCellSizeStandInForThePlainOnes) {
+    gsProcess_Settings settings;
+    settings.animations["square"].textureName = "plain square";
+    settings.animations["cross"].textureName = "plain cross";
+    settings.sizedAnimations[40]["square"].textureName = "square 40";
+    settings.fontSelected.fontName = "small";
+    settings.sizedFontSelected[40].fontName = "large";
+    struct Case {
+        int cell;
+        const char* square;
+        const char* cross;
+        const char* font;
+    } const cases[] = {{26, "plain square", "plain cross", "small"},
+                       {40, "square 40", "plain cross", "large"}};
+    for (const Case& c : cases) {
+        settings.cellSize = {c.cell, c.cell};
+        ASSERT_NE(settings.FindAnimation("square"), nullptr);
+        EXPECT_EQ(settings.FindAnimation("square")->textureName, c.square);
+        EXPECT_EQ(settings.FindAnimation("cross")->textureName, c.cross);
+        EXPECT_EQ(settings.FindAnimation("hint"), nullptr);
+        EXPECT_EQ(settings.FontSelected().fontName, c.font);
+    }
+}
+
 }  // namespace
 }  // namespace gameplay_test

@@ -48,12 +48,16 @@ protected:
 TEST_F(ShippedLevelsTest, TheFirstLevelLoadsWithItsLayoutAndPictureCells) {
     ASSERT_TRUE(LoadShipped("pack01", "lvl01.xml"));
     EXPECT_EQ(settings.grid, KES::KS_POINT(5, 5));
-    EXPECT_EQ(settings.boardSize, KES::KS_POINT(138, 138));
+    // A small board is drawn with large cells: five of them and the 4-pixel gaps on both sides.
+    const int cell = settings.cellSize.x;
+    EXPECT_GE(cell, 50);
+    EXPECT_EQ(settings.cellSize.y, cell);
+    EXPECT_EQ(settings.boardSize, KES::KS_POINT(5 * cell + 8, 5 * cell + 8));
     EXPECT_EQ(board.List(GEElementList::all).size(), 25u);
     EXPECT_EQ(board.List(GEElementList::filled).size(), 18u);
-    // Board top left (623, 395); the first cell's centre 4 + 13 pixels in.
-    EXPECT_FLOAT_EQ(At(0, 0)->transform.position.x, 623.0f + 17.0f);
-    EXPECT_FLOAT_EQ(At(0, 0)->transform.position.y, 395.0f + 17.0f);
+    // The first cell's centre is 4 pixels and half a cell in from the board's top left corner.
+    EXPECT_FLOAT_EQ(At(0, 0)->transform.position.x, settings.boardOrigin.x + 4.0f + cell / 2.0f);
+    EXPECT_FLOAT_EQ(At(0, 0)->transform.position.y, settings.boardOrigin.y + 4.0f + cell / 2.0f);
     EXPECT_EQ(At(3, 0)->type, GEElement::cross);
     EXPECT_EQ(At(4, 2)->type, GEElement::square);
     int bonuses = 0;

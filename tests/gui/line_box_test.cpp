@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
+#include <pugixml.hpp>
+
 #include "engine/core/app.h"
+#include "engine/gui/gui_builder.h"
 #include "engine/gui/line_box.h"
 #include "gui/gui_test_support.h"
 #include "gui/list_widgets_test_support.h"
@@ -204,6 +208,43 @@ TEST_F(LineBoxTest, AlignmentPlacesTheTextInsideTheArea) {
         box->SetAlignment(c.asked);
         EXPECT_EQ(box->alignment, c.given);
         EXPECT_EQ(box->textTransform->position.x, c.x);
+    }
+}
+
+// TEXT and ALIGNMENT are read before the box has its font and text area; they take effect when
+// its resources are created, under the same limits as a later SetText.
+TEST_F(LineBoxTest, TextAndAlignmentFromXmlSurviveUntilTheFontExists) {
+    struct Case {
+        const char* attributes;
+        const wchar_t* text;
+        KES::KE_HOT_SPOT alignment;
+        float x;
+    };
+    const Case cases[] = {
+        {"TEXT=\"ab\" ALIGNMENT=\"RIGHT\"", L"ab", KES::HS_MR, 86.0f},
+        {"TEXT=\"bab\" ALIGNMENT=\"CENTER\"", L"bab", KES::HS_MID, 0.0f},
+        {"TEXT=\"a\"", L"a", KES::HS_ML, -86.0f},
+        {"TEXT=\"WWWWWWW\" ALIGNMENT=\"RIGHT\"", L"", KES::HS_MR, 86.0f},  // wider than the area
+        {"MAXLEN=\"2\" TEXT=\"bab\"", L"", KES::HS_ML, -86.0f},            // longer than allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        pugi::xml_document xml;
+        ASSERT_TRUE(
+            xml.load_string((std::string("<LINEBOX ID=\"4\" TEXTURE=\"g back.png\" FONT=\"g font.xml\" "
+                                         "FONT_TEXTURE=\"g font.png\" ") +
+                             c.attributes + "/>")
+                                .c_str()));
+        std::unique_ptr<KES::KC_GUI_OBJECT> widget(KES::CreateGuiObject(xml.first_child()));
+        auto* read = dynamic_cast<KC_GUI_LINEBOX*>(widget.get());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetText(), L"");
+        read->AcquireTreeResources();
+        EXPECT_EQ(read->GetText(), c.text);
+        EXPECT_EQ(read->caret, 0u);
+        EXPECT_EQ(read->alignment, c.alignment);
+        EXPECT_EQ(read->textTransform->position.x, c.x);
+        read->ReleaseTreeResources();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -251,6 +252,66 @@ TEST_F(SourcesTest, LevelFileHoldsTheBoardAsTheGameLaysItOut) {
     }
     for (const levels::BuiltLevel& level : content.built[0].levels)
         EXPECT_EQ(level.bonuses, level.source->name == "heart" ? 1 : 1 + 10);  // 16 or 400 picture cells
+}
+
+// Smaller boards are drawn with larger cells: the "board" size that holds a level's longer side
+// gives its cell size, strips and clue intervals, and the sprites drawn for that cell size.
+TEST_F(SourcesTest, ABoardSizeGivesItsLevelsTheirCellSizeStripsAndPictures) {
+    std::string layout = kLayout;
+    layout += "board 5 56 128 128 34 34\nboard 10 40 150 150 26 26\n";
+    Write("layout.txt", layout);
+    std::string ten = "level ten Ten\n";
+    for (int y = 0; y < 10; ++y) ten += y % 2 ? "##########\n" : "#########.\n";
+    std::string fifteen = "level fifteen Fifteen\n";
+    for (int y = 0; y < 15; ++y) fifteen += std::string(15, '#') + "\n";
+    Write("pack01.txt", Pack("pack01", "ordinary",
+                             "level heart Heart\n" + std::string(kHeart) + "\n" + ten + "\n" + fifteen));
+    levels::Content content;
+    levels::Errors errors;
+    ASSERT_TRUE(Build(content, errors)) << AllErrors(errors);
+    struct Case {
+        const char* name;
+        const char* elSize;
+        const char* block;  // the block sprite's texture
+        int blockSize;      // its size: five cells and the 4-pixel gap on each side
+    } const cases[] = {
+        {"heart", "56 56", "data/share/gameplay block_56.png", 288},
+        {"ten", "40 40", "data/share/gameplay block_40.png", 208},
+        {"fifteen", "26 26", "data/share/gameplay block.png", 138},  // no size of its own: the plain cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto built =
+            std::find_if(content.built[0].levels.begin(), content.built[0].levels.end(),
+                         [&](const levels::BuiltLevel& l) { return l.source->name == c.name; });
+        ASSERT_NE(built, content.built[0].levels.end());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(content.files.at("pack01/" + built->file_name).c_str()));
+        const pugi::xml_node settings = doc.document_element().child("settings");
+        EXPECT_STREQ(settings.attribute("elSize").as_string(), c.elSize);
+        EXPECT_STREQ(settings.child("block").attribute("TEXTURE").as_string(), c.block);
+        const std::string size = std::to_string(c.blockSize);
+        EXPECT_EQ(std::string(settings.child("block").child_value("SIZE")), size + " " + size);
+        const std::string cell = std::string(c.elSize);
+        EXPECT_EQ(std::string(settings.child("selection_yes").child_value("SIZE")), cell);
+    }
+    const levels::Layout five = levels::LayoutForBoard(content.layout, 5, 5);
+    EXPECT_EQ(five.ear_left, 128);
+    EXPECT_EQ(five.clue_interval_up, 34);
+    EXPECT_EQ(five.selection_no_texture, "data/share/gameplay selection_no_56.png");
+    EXPECT_EQ(levels::LayoutForBoard(content.layout, 10, 5).cell, 40);  // by the longer side
+}
+
+TEST_F(SourcesTest, RefusesABoardLineWithoutAllItsNumbers) {
+    std::string layout = kLayout;
+    layout += "board 5 56 128 128\n";
+    Write("layout.txt", layout);
+    Write("pack01.txt", Pack("pack01", "ordinary", "level heart Heart\n" + std::string(kHeart)));
+    levels::Content content;
+    levels::Errors errors;
+    EXPECT_FALSE(Build(content, errors));
+    EXPECT_NE(AllErrors(errors).find("'board' needs a side, a cell size"), std::string::npos)
+        << AllErrors(errors);
 }
 
 TEST_F(SourcesTest, OrdinaryPacksPlayEasiestFirstTutorialsKeepTheirOrder) {

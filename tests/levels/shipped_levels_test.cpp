@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "support/png.h"
 #include "tools/levels/level_sources.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +101,21 @@ TEST_F(ShippedLevels, PackFoldersHoldOnlyTheirLevelsAndListThemAll) {
         pugi::xml_document pack;
         ASSERT_TRUE(pack.load_file((folder / "main" / content_.layout.pack_item).c_str())) << folder;
         EXPECT_TRUE(pack.document_element().child("property")) << folder;
+
+        // The level screen's background the description names is shipped, a whole screen large.
+        const std::string background = pack.document_element()
+                                           .child("property")
+                                           .find_child_by_attribute("param", "key", "background")
+                                           .attribute("value")
+                                           .as_string();
+        const std::size_t blank = background.find(' ');
+        ASSERT_NE(blank, std::string::npos) << folder << ": background '" << background << "'";
+        const fs::path picture =
+            folder.parent_path() / background.substr(0, blank) / background.substr(blank + 1);
+        int width = 0, height = 0;
+        ASSERT_TRUE(kes_test::PngSize(picture, width, height)) << picture;
+        EXPECT_EQ(width, 1024) << picture;
+        EXPECT_EQ(height, 768) << picture;
     }
 }
 
@@ -126,8 +142,10 @@ TEST_F(ShippedLevels, BoardsFitTheScreenBesideTheirClueStrips) {
             const float width = float(across * cw * bc - (across + 1) * sx);
             const float height = float(down * ch * br - (down + 1) * sy);
             const float left = px - width / 2, top = py - height / 2;
-            EXPECT_GE(left - layout.ear_left, 0) << file;
-            EXPECT_GE(top - layout.ear_up, 0) << file;
+            const levels::Layout board = levels::LayoutForBoard(layout, cols, rows);
+            EXPECT_EQ(cw, board.cell) << file;
+            EXPECT_GE(left - board.ear_left, 0) << file;
+            EXPECT_GE(top - board.ear_up, 0) << file;
             EXPECT_LE(left + width, layout.screen_width) << file;
             EXPECT_LE(top + height, layout.screen_height) << file;
         }

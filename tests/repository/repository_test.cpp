@@ -11,6 +11,7 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
+#include "engine/platform/xml_document.h"
 #include "resource_tree.h"
 
 namespace fs = std::filesystem;
@@ -358,6 +359,63 @@ TEST_F(Repository, ARequiredFileThatFailsRaisesTheLoadErrorBox) {
     SetFatalExitFunction(previous);
     SetMessageBoxObserver(nullptr);
     EXPECT_EQ(g_Boxes, std::vector<std::string>{"broken.xml"});
+    EXPECT_EQ(g_ExitCode, -1);
+}
+
+// What one XML document may cost is bounded: beyond the size or markup bounds the document is not
+// parsed (nor a zip entry inflated), and a required one gives the load error.
+TEST_F(Repository, XmlDocumentsBeyondTheirCostBoundsAreRefused) {
+    auto repeat = [](const std::string& piece, std::size_t times) {
+        std::string text;
+        text.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i) text += piece;
+        return text;
+    };
+    // The root element's two tags take two marks; "<a/>" one; "<a b=''/>" two.
+    const std::size_t marks = MAX_XML_MARKS - 2;
+    struct Case {
+        std::string what;
+        std::string document;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"small", "<r><a/></r>", true},
+        {"nodes at the bound", "<r>" + repeat("<a/>", marks) + "</r>", true},
+        {"nodes beyond it", "<r>" + repeat("<a/>", marks + 1) + "</r>", false},
+        {"attributes at the bound", "<r>" + repeat("<a b=''/>", marks / 2) + "</r>", true},
+        {"attributes beyond it", "<r>" + repeat("<a b=''/>", marks / 2) + "<a b='' c=''/></r>", false},
+        {"size at the bound", "<r>" + std::string(MAX_XML_SIZE - 7, 'x') + "</r>", true},
+        {"size beyond it", "<r>" + std::string(MAX_XML_SIZE - 6, 'x') + "</r>", false},
+    };
+    std::vector<test::ZipEntrySpec> entries;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = "doc" + std::to_string(i) + ".xml";
+        test::WriteResource("plain/" + name, cases[i].document);
+        entries.emplace_back(name, cases[i].document);
+    }
+    test::WriteResource("packed.zip", test::MakeZip(entries));
+    ASSERT_EQ(LoadResources("plain"), 1);
+    ASSERT_EQ(LoadResources("packed.zip"), 1);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (const std::string group : {"plain", "packed.zip"}) {
+            SCOPED_TRACE(cases[i].what + " in " + group);
+            KS_RESOURCE* record = repo->Find(group + " doc" + std::to_string(i) + ".xml");
+            ASSERT_NE(record, nullptr);
+            pugi::xml_document* document = GetXmlResource(record);
+            EXPECT_EQ(document != nullptr, cases[i].loads);
+            EXPECT_EQ(record->loaded, cases[i].loads);
+            if (!cases[i].loads) {
+                EXPECT_EQ(record->data, nullptr);
+            }
+        }
+    }
+    repo->FreeUnreferenced();
+
+    // Required, it is the load error.
+    const FatalExitFunction previous = SetFatalExitFunction([](int code) { g_ExitCode = code; });
+    g_ExitCode = 0;
+    CheckResourceLoaded(AcquireXmlResource("packed.zip doc2.xml"), "packed.zip doc2.xml");
+    SetFatalExitFunction(previous);
     EXPECT_EQ(g_ExitCode, -1);
 }
 

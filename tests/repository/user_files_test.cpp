@@ -113,4 +113,46 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(FilesInFolder(), 2u);
 }
 
+TEST_F(AtomicWrite, TheNewFileIsAlwaysReadableAndWritableByItsOwner) {
+    struct Case {
+        mode_t old;
+        mode_t expected;
+    };
+    const Case cases[] = {{0600, 0600}, {0644, 0644}, {0000, 0600}, {0400, 0600}, {0200, 0600}, {0004, 0604}};
+    for (const Case& c : cases) {
+        const std::string path = Path("players.xml");
+        ASSERT_TRUE(Write(path, "one"));
+        ASSERT_EQ(chmod(path.c_str(), c.old), 0);
+        ASSERT_TRUE(Write(path, "two")) << std::oct << c.old;
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.expected) << std::oct << c.old;
+        ASSERT_EQ(chmod((path + ".bak").c_str(), 0600), 0);
+    }
+}
+
+TEST_F(AtomicWrite, TemporariesLeftByKilledWritesGoAtTheNextWrite) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    // Ours for players.xml: the three temporary forms with mkostemp's six characters.
+    const Case cases[] = {
+        {"players.xml.tmpA1b2C3", true},     {"players.xml.baktmpzzzzzz", true},
+        {"players.xml.bak.tmp000000", true}, {"players.xml.tmpABCDE", false},
+        {"players.xml.tmpABCDEFG", false},   {"players.xml.tmpAB-DEF", false},
+        {"game.xml.tmpA1b2C3", false},       {"players.xml.broken-20260101T000000Z", false},
+        {"players.xml.bak", false},          {"notes.txt", false},
+    };
+    const std::string path = Path("players.xml");
+    ASSERT_TRUE(Write(path, "one"));
+    for (const Case& c : cases) test::WriteResource("user/" + std::string(c.name), "stale");
+    fs::create_directories(Path("players.xml.tmpFOLDER"));  // not a file of ours: stays
+    ASSERT_TRUE(Write(path, "two"));
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(Path(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(Path("players.xml.tmpFOLDER")));
+    EXPECT_EQ(test::ReadFile(path), "two");
+    EXPECT_EQ(test::ReadFile(path + ".bak"), "one");
+}
+
 }  // namespace

@@ -322,8 +322,9 @@ TEST_F(ShippedFonts, EveryFontLoadsAndCoversBothLanguages) {
     ASSERT_EQ(KES::LoadResources("data/share/font"), 1);
     KCFontLibrary library;
     ASSERT_TRUE(library.LoadFile("data/share/font fonts.xml"));
-    const char* names[] = {"title", "title_outline", "header", "button",  "label_bold",    "label_outline",
-                           "label", "text",          "small",  "numbers", "numbers_small", "numbers_outline"};
+    const char* names[] = {"title",         "title_outline",   "header",    "button",    "label_bold",
+                           "label_outline", "label",           "text",      "small",     "numbers",
+                           "numbers_small", "numbers_outline", "numbers_m", "numbers_l", "numbers_xl"};
     EXPECT_EQ(library.Size(), std::size(names));
 
     // Every character of every localized text.
@@ -334,7 +335,8 @@ TEST_F(ShippedFonts, EveryFontLoadsAndCoversBothLanguages) {
         KES::KC_LOCALIZATION table;
         ASSERT_TRUE(table.Load(doc));
         for (const auto& row : table.Rows())
-            for (wchar_t c : table.GetWide(row.key)) used.insert(c);
+            for (wchar_t c : table.GetWide(row.key))
+                if (c != L'\n') used.insert(c);  // a line break is laid out, not drawn
     }
     ASSERT_GT(used.size(), 60u);
 

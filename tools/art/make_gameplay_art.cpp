@@ -1,6 +1,8 @@
 // Draws the pictures around the board that the numbers, effects and panel documents name, all in
 // Resources/data/share/gameplay/:
-//   cross_out.png       4 frames of 26 by 26: a stroke in the faded clue colour drawn across a number
+//   cross_out.png       4 frames of 13 by 17: a thin accent stroke drawn across a one-digit clue of the
+//                       26-pixel boards; cross_out_30/40/56.png the same for the larger cells' numbers
+//                       (the board widens a frame to the width of longer numbers)
 //   frame_*.png         16 by 16 pieces of the ink frame around the board (corners, edges, empty middle)
 //   ear_back.png        16 by 16 paper tile under the clue strips
 //   stick.png           2 by 16 light cell separator; stick_block.png 4 by 16 ink block separator
@@ -46,6 +48,16 @@ void Write(const std::filesystem::path& folder, const char* name, int width, int
     paint::Save(image, folder, name);
 }
 
+// A strip of w by h frames side by side; the shader gets the frame's progress 0..1.
+void WriteFrames(const std::filesystem::path& folder, const char* name, int w, int h,
+                 const std::function<std::pair<std::uint32_t, float>(float x, float y, float t)>& shader) {
+    Write(folder, name, w * kFrames, h, [&](float x, float y) {
+        const int frame = static_cast<int>(x) / w;
+        const float t = static_cast<float>(frame + 1) / kFrames;
+        return shader(x - static_cast<float>(frame * w), y, t);
+    });
+}
+
 // A strip of frames side by side; the shader gets the frame's progress 0..1.
 void WriteFrames(const std::filesystem::path& folder, const char* name, int size,
                  const std::function<std::pair<std::uint32_t, float>(float x, float y, float t)>& shader) {
@@ -66,10 +78,26 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "data" / "share" / "gameplay";
     std::filesystem::create_directories(out);
 
-    WriteFrames(out, "cross_out.png", 26, [](float x, float y, float t) {
-        const float end = 4.0f + 18.0f * t;
-        return std::pair{kCrossGrey, Coverage(SegmentDistance(x, y, 4.0f, 22.0f, end, 26.0f - end) - 1.5f)};
-    });
+    // The cross-out: a slim accent stroke from the lower left to the upper right of one digit, drawn
+    // in over the frames; it stays inside the digit's advance so neighbouring marks never meet, and
+    // its colour differs from the faded digit under it, so the digit's shape stays readable. One per clue
+    // font size: the frame is the digit's advance plus 2 wide and its height plus 4 tall.
+    struct CrossOut {
+        const char* name;
+        int width, height;
+        float halfWidth;
+    };
+    for (const CrossOut& c :
+         {CrossOut{"cross_out.png", 13, 17, 1.0f}, CrossOut{"cross_out_30.png", 14, 20, 1.0f},
+          CrossOut{"cross_out_40.png", 17, 23, 1.25f}, CrossOut{"cross_out_56.png", 21, 28, 1.5f}}) {
+        const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+        WriteFrames(out, c.name, c.width, c.height, [&](float x, float y, float t) {
+            // Inside the frame by its margins, so that stacked and neighbouring marks keep apart.
+            const float x0 = 2.5f, y0 = h - 4.0f, x1 = w - 2.5f, y1 = 4.0f;
+            const float ex = x0 + (x1 - x0) * t, ey = y0 + (y1 - y0) * t;
+            return std::pair{kAccent, 0.85f * Coverage(SegmentDistance(x, y, x0, y0, ex, ey) - c.halfWidth)};
+        });
+    }
 
     // The frame: a 3-pixel ink line 6 pixels in from the outer edge, rounded at the corners; the
     // inner half stays clear so the frame never covers the outer cells.
@@ -92,7 +120,8 @@ int main(int argc, char** argv) {
     Write(out, "frame_rt.png", 16, 16, [&](float x, float) { return edge(16.0f - x); });
     Write(out, "frame_mid.png", 16, 16, [](float, float) { return std::pair{kPaper, 0.0f}; });
 
-    Write(out, "ear_back.png", 16, 16, [](float, float) { return std::pair{kPaper, 0.85f}; });
+    // Nearly opaque: the pack's background must not show through under the clue numbers.
+    Write(out, "ear_back.png", 16, 16, [](float, float) { return std::pair{kPaper, 0.95f}; });
     Write(out, "stick.png", 2, 16, [](float, float) { return std::pair{kCrossGrey, 0.8f}; });
     Write(out, "stick_block.png", 4, 16, [](float, float) { return std::pair{kInk, 0.9f}; });
     Write(out, "highlight_row.png", 16, 16, [](float, float) { return std::pair{kAccent, 0.18f}; });

@@ -17,24 +17,8 @@
 #include <vector>
 
 #include <pugixml.hpp>
-#include <zlib.h>
 
-namespace {
-
-// stb's own deflate packs poorly; zlib at its highest level is as deterministic and much smaller.
-unsigned char* ZlibCompress(unsigned char* data, int size, int* outSize, int /*quality*/) {
-    uLongf bound = compressBound(static_cast<uLong>(size));
-    auto* out = static_cast<unsigned char*>(std::malloc(bound));
-    if (!out) return nullptr;
-    if (compress2(out, &bound, data, static_cast<uLong>(size), 9) != Z_OK) {
-        std::free(out);
-        return nullptr;
-    }
-    *outSize = static_cast<int>(bound);
-    return out;
-}
-
-}  // namespace
+#include "tools/zlib_compress.h"
 
 #define STBIW_ZLIB_COMPRESS ZlibCompress
 #define STB_IMAGE_WRITE_IMPLEMENTATION

@@ -156,6 +156,18 @@ bool ParseLayout(const fs::path& file, const std::string& text, Layout& out, Err
             const auto [name, rest] = SplitKey(value);
             if (name.empty()) errors.push_back(Where(file, n) + "'" + key + "' needs a name and a value");
             l->second->emplace_back(name, rest);
+        } else if (key == "board") {
+            Layout::BoardSize size;
+            if (!(words >> size.side >> size.cell >> size.ear_left >> size.ear_up >>
+                  size.clue_interval_left >> size.clue_interval_up) ||
+                size.side <= 0 || size.cell <= 0 || size.ear_left <= 0 || size.ear_up <= 0 ||
+                size.clue_interval_left <= 0 || size.clue_interval_up <= 0)
+                errors.push_back(
+                    Where(file, n) +
+                    "'board' needs a side, a cell size, two strip depths and two clue intervals, all "
+                    "positive");
+            else
+                out.board_sizes.push_back(size);
         } else if (key == "level_gui") {
             out.level_gui.push_back(value);
         } else if (key == "pack_gui") {
@@ -257,7 +269,40 @@ bool ParsePackSource(const fs::path& file, const std::string& text, PackSource& 
     return errors.size() == errors_before;
 }
 
-BoardGeometry PlaceBoard(const Layout& layout, int columns, int rows) {
+namespace {
+
+// "dir/name.png" with the cell size before the extension: "dir/name_52.png".
+std::string SizedTexture(const std::string& id, int cell) {
+    const std::size_t dot = id.rfind('.');
+    const std::string suffix = "_" + std::to_string(cell);
+    return dot == std::string::npos ? id + suffix : id.substr(0, dot) + suffix + id.substr(dot);
+}
+
+}  // namespace
+
+Layout LayoutForBoard(const Layout& layout, int columns, int rows) {
+    Layout out = layout;
+    const int side = std::max(columns, rows);
+    for (const Layout::BoardSize& size : layout.board_sizes) {
+        if (side > size.side) continue;
+        out.cell = size.cell;
+        out.ear_left = size.ear_left;
+        out.ear_up = size.ear_up;
+        out.clue_interval_left = size.clue_interval_left;
+        out.clue_interval_up = size.clue_interval_up;
+        break;
+    }
+    if (out.cell != layout.cell) {
+        out.block_texture = SizedTexture(layout.block_texture, out.cell);
+        out.selection_yes_texture = SizedTexture(layout.selection_yes_texture, out.cell);
+        out.selection_no_texture = SizedTexture(layout.selection_no_texture, out.cell);
+    }
+    out.board_sizes.clear();
+    return out;
+}
+
+BoardGeometry PlaceBoard(const Layout& board_layout, int columns, int rows) {
+    const Layout layout = LayoutForBoard(board_layout, columns, rows);
     BoardGeometry g;
     g.columns = columns;
     g.rows = rows;
@@ -285,8 +330,10 @@ std::string LineName(int line, int height) {
 }
 
 // The rules that do not need the solver. Messages name the level and its source line.
-void CheckPolicy(const Layout& layout, const PackSource& pack, const LevelSource& level, Errors& errors) {
+void CheckPolicy(const Layout& shared_layout, const PackSource& pack, const LevelSource& level,
+                 Errors& errors) {
     const nonogram::Picture& p = level.picture;
+    const Layout layout = LayoutForBoard(shared_layout, p.width, p.height);
     const std::string at = Where(pack.file, level.line) + pack.folder + " level '" + level.name + "': ";
     for (int size : {p.width, p.height}) {
         if (size < layout.min_grid || size > layout.max_grid || size % layout.block != 0) {
@@ -402,8 +449,9 @@ std::string PackTitleKey(const PackSource& pack) {
     return "pack_txt_" + pack.folder;
 }
 
-std::string LevelFileText(const Layout& layout, const LevelSource& level, int bonuses) {
+std::string LevelFileText(const Layout& shared_layout, const LevelSource& level, int bonuses) {
     const nonogram::Picture& p = level.picture;
+    const Layout layout = LayoutForBoard(shared_layout, p.width, p.height);
     const BoardGeometry g = PlaceBoard(layout, p.width, p.height);
     const std::string cell = std::to_string(layout.cell);
     const std::string block_px = std::to_string(layout.block * layout.cell - 2 * layout.block_shift);

@@ -31,6 +31,16 @@ struct Layout {
     int min_grid = 5;
     int max_grid = 20;
     int bonus_cells = 40;  // one bonus cell, plus one per this many picture cells
+    // Boards up to `side` cells a side use these instead of the values above (first match).
+    struct BoardSize {
+        int side = 0;
+        int cell = 0;
+        int ear_left = 0;
+        int ear_up = 0;
+        int clue_interval_left = 0;
+        int clue_interval_up = 0;
+    };
+    std::vector<BoardSize> board_sizes;
     std::string block_texture;
     std::string selection_yes_texture;
     std::string selection_no_texture;
@@ -87,6 +97,11 @@ struct BoardGeometry {
     int top() const { return y - height / 2; }
 };
 BoardGeometry PlaceBoard(const Layout& layout, int columns, int rows);
+
+// The layout a board of that size is drawn with: the first "board" size that holds its longer side
+// replaces the cell size, strip depths and clue intervals, and the three sprite textures get the
+// cell size in their names ("block.png" becomes "block_52.png") unless it is the default cell.
+Layout LayoutForBoard(const Layout& layout, int columns, int rows);
 
 struct BuiltLevel {
     const LevelSource* source = nullptr;

@@ -1,0 +1,89 @@
+#include "game/data/level_file.h"
+
+#include "game/data/number_text.h"
+
+namespace KES {
+
+namespace {
+
+constexpr int kPictureCell = 100;
+constexpr int kEmptyCell = 101;
+
+bool InRange(const int* values, int count, int low, int high) {
+    for (int i = 0; i < count; ++i)
+        if (values[i] < low || values[i] > high) return false;
+    return true;
+}
+
+// "attribute \"name\" ..." texts for the reasons.
+std::string Attribute(const char* name) {
+    return std::string("\"") + name + "\"";
+}
+
+}  // namespace
+
+std::string CheckLevelDocument(const pugi::xml_node& level) {
+    const pugi::xml_node settings = level.child("settings");
+    if (!settings) return "it has no \"settings\" element";
+
+    struct Pair {
+        const char* name;
+        int low;
+        int high;
+        int values[2];
+    };
+    Pair pairs[] = {{"elSize", 1, MAX_LEVEL_CELL_SIZE, {}},
+                    {"grid", 1, MAX_LEVEL_GRID, {}},
+                    {"block", 0, MAX_LEVEL_GRID, {}},
+                    {"shiftBlock", -MAX_LEVEL_SHIFT, MAX_LEVEL_SHIFT, {}}};
+    for (Pair& pair : pairs) {
+        const pugi::xml_attribute attribute = settings.attribute(pair.name);
+        if (!attribute) return "its settings have no " + Attribute(pair.name);
+        if (!ParseExactInts(attribute.value(), pair.values, 2))
+            return Attribute(pair.name) + " is \"" + attribute.value() + "\", not two whole numbers";
+        if (!InRange(pair.values, 2, pair.low, pair.high))
+            return Attribute(pair.name) + " is \"" + attribute.value() + "\", outside " +
+                   std::to_string(pair.low) + " to " + std::to_string(pair.high);
+    }
+    float position[2] = {};
+    const pugi::xml_attribute positionAttribute = settings.attribute("position");
+    if (!positionAttribute) return "its settings have no \"position\"";
+    if (!ParseExactFloats(positionAttribute.value(), position, 2))
+        return std::string("\"position\" is \"") + positionAttribute.value() + "\", not two numbers";
+    const pugi::xml_attribute bonusAttribute = settings.attribute("bonuses");
+    int bonuses = 0;
+    if (!bonusAttribute) return "its settings have no \"bonuses\"";
+    if (!ParseExactInts(bonusAttribute.value(), &bonuses, 1) || bonuses < 0)
+        return std::string("\"bonuses\" is \"") + bonusAttribute.value() +
+               "\", not a whole number of 0 or more";
+    for (const char* sprite : {"block", "selection_yes", "selection_no"}) {
+        if (!settings.child(sprite)) return std::string("its settings have no \"") + sprite + "\" element";
+    }
+
+    const pugi::xml_node elements = level.child("gElements");
+    if (!elements) return "it has no \"gElements\" element";
+    const int columns = pairs[1].values[0];
+    const int rows = pairs[1].values[1];
+    int cells = 0;
+    int pictureCells = 0;
+    for (const pugi::xml_node& cell : elements.children()) {
+        if (cell.type() != pugi::node_element) continue;
+        ++cells;
+        const pugi::xml_attribute type = cell.attribute("type");
+        int value = 0;
+        if (!type || !ParseExactInts(type.value(), &value, 1) ||
+            (value != kPictureCell && value != kEmptyCell)) {
+            return "cell " + std::to_string(cells) + " has the type \"" + type.value() +
+                   "\"; a cell is 100 (picture) or 101 (empty)";
+        }
+        if (value == kPictureCell) ++pictureCells;
+    }
+    if (cells != columns * rows) {
+        return "it has " + std::to_string(cells) + " cells for a grid of " + std::to_string(columns) +
+               " by " + std::to_string(rows);
+    }
+    if (pictureCells == 0) return "it has no picture cell (type 100): the first move would win it";
+    return {};
+}
+
+}  // namespace KES

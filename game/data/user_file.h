@@ -1,0 +1,31 @@
+#pragma once
+// Reading the files the game keeps in the user folder ("players.xml", the user's "game.xml").
+// They are user data: a file that is there but cannot be read is never taken for a missing one,
+// and a file that does not parse is moved aside under a name of its own before anything is saved.
+#include <string>
+
+#include <pugixml.hpp>
+
+enum class KEUserFile {
+    Missing,     // no file: a first run
+    Read,        // parsed into the document
+    Unreadable,  // there, but not a readable file (a folder, no permission, a read error)
+    MovedAside,  // did not parse; now kept under movedAside
+    NotMovable,  // did not parse and could not be moved aside
+};
+
+struct gsUserFileRead {
+    KEUserFile status = KEUserFile::Missing;
+    std::string movedAside;  // set for MovedAside
+};
+
+// Reads path into document. Only Missing and MovedAside leave the path free to be written.
+gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document);
+
+// Reads and parses path, leaving it where it is whatever it holds (a backup); false unless Read.
+bool ReadIntactUserFile(const std::string& path, pugi::xml_document& document);
+
+// True when saving over path may go ahead after that read.
+inline bool MayWriteAfter(KEUserFile status) {
+    return status == KEUserFile::Missing || status == KEUserFile::Read || status == KEUserFile::MovedAside;
+}

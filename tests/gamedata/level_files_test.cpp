@@ -1,0 +1,226 @@
+// Level and trophy files with values the game cannot mean are refused with the file and the reason;
+// the rest of the pack keeps its places, and only level files bind to levels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "engine/core/message_box.h"
+#include "engine/platform/main_thread.h"
+#include "game/data/level_file.h"
+#include "game/data/pack.h"
+#include "game/data/trophy.h"
+#include "pack_fixture.h"
+
+namespace {
+
+using gamedata_test::WriteResource;
+
+std::vector<std::string> g_Boxes;
+
+// A 2 by 2 level; `settings` and `cells` replace the defaults when given.
+std::string Level(const std::string& settings = "", const std::string& cells = "") {
+    const std::string attributes = settings.empty()
+                                       ? "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" "
+                                         "position=\"512 384\" bonuses=\"1\""
+                                       : settings;
+    const std::string elements =
+        cells.empty() ? "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>" : cells;
+    return "<level><settings " + attributes +
+           "><block/><selection_yes/><selection_no/></settings><gElements>" + elements +
+           "</gElements></level>";
+}
+
+// The default settings with one attribute's text replaced.
+std::string With(const std::string& name, const std::string& value) {
+    std::string settings =
+        "elSize=\"26 26\" grid=\"2 2\" block=\"5 5\" shiftBlock=\"-4 -4\" position=\"512 384\" "
+        "bonuses=\"1\"";
+    const std::size_t at = settings.find(name + "=\"");
+    const std::size_t start = at + name.size() + 2;
+    settings.replace(start, settings.find('"', start) - start, value);
+    return settings;
+}
+
+TEST(LevelFile, ValuesNoLevelCanMeanAreRefusedWithTheReason) {
+    struct Case {
+        const char* what;
+        std::string level;
+        const char* reason;  // a word of the reason; "" for a playable level
+    };
+    const std::vector<Case> cases = {
+        {"playable", Level(), ""},
+        {"comments among the cells",
+         Level("", "<c type=\"100\"/><!-- x --><c type=\"101\"/><c type=\" 101 \"/><c type=\"100\"/>"), ""},
+        {"negative shift and no blocks", Level(With("block", "0 0")), ""},
+        {"cell type 5", Level("", "<c type=\"100\"/><c type=\"5\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "type"},
+        {"cell without type", Level("", "<c type=\"100\"/><c/><c type=\"101\"/><c type=\"100\"/>"), "type"},
+        {"cell type 100abc",
+         Level("", "<c type=\"100abc\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"), "type"},
+        {"cell type 1e2", Level("", "<c type=\"1e2\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "type"},
+        {"no picture cell", Level("", "<c type=\"101\"/><c type=\"101\"/><c type=\"101\"/><c type=\"101\"/>"),
+         "no picture cell"},
+        {"too few cells", Level("", "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/>"), "3 cells"},
+        {"too many cells",
+         Level("", "<c type=\"100\"/><c type=\"101\"/><c type=\"101\"/><c type=\"100\"/><c type=\"100\"/>"),
+         "5 cells"},
+        {"bonuses that do not parse", Level(With("bonuses", "two")), "bonuses"},
+        {"bonuses with an extra number", Level(With("bonuses", "1 2")), "bonuses"},
+        {"negative bonuses", Level(With("bonuses", "-1")), "bonuses"},
+        {"shiftBlock with one number", Level(With("shiftBlock", "-4")), "shiftBlock"},
+        {"shiftBlock with an extra number", Level(With("shiftBlock", "-4 -4 3")), "shiftBlock"},
+        {"shiftBlock that does not parse", Level(With("shiftBlock", "a b")), "shiftBlock"},
+        {"grid with an extra number", Level(With("grid", "2 2 2")), "grid"},
+        {"grid written 2x2", Level(With("grid", "2x2")), "grid"},
+        {"empty grid", Level(With("grid", "0 2")), "grid"},
+        {"grid beyond any board", Level(With("grid", "100000 1")), "grid"},
+        {"cell size beyond any board", Level(With("elSize", "2147483647 26")), "elSize"},
+        {"position not a number", Level(With("position", "512 nan")), "position"},
+        {"no settings", "<level><gElements><c type=\"100\"/></gElements></level>", "settings"},
+        {"no cells",
+         "<level><settings " + With("grid", "2 2") +
+             "><block/><selection_yes/><selection_no/></settings></level>",
+         "gElements"},
+        {"no selection_no",
+         "<level><settings " + With("grid", "1 1") +
+             "><block/><selection_yes/></settings><gElements><c type=\"100\"/></gElements></level>",
+         "selection_no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(c.level.c_str()));
+        const std::string reason = KES::CheckLevelDocument(document.document_element());
+        if (*c.reason == '\0') {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        }
+    }
+}
+
+class LevelFilesInAPack : public gamedata_test::PackFixture {
+protected:
+    void SetUp() override {
+        PackFixture::SetUp();
+        g_Boxes.clear();
+        KES::SetMessageBoxObserver(
+            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+    }
+    void TearDown() override {
+        KES::SetMessageBoxObserver(nullptr);
+        PackFixture::TearDown();
+    }
+};
+
+TEST_F(LevelFilesInAPack, RefusedLevelsKeepTheirPlaceAndStrayFilesDoNotBind) {
+    gamedata_test::WriteDescription("pack01");
+    gamedata_test::WritePages("pack01", 5);
+    struct File {
+        const char* name;
+        std::string content;
+        const char* boundAs;  // the level name it binds to, "" when it binds to none
+        bool playable;
+    };
+    const std::vector<File> files = {
+        {"README.txt", "Levels of the first pack.", "", false},
+        {".lvl00.xml.swp", "junk", "", false},
+        {"lvl01.xml", Level(), "pack01.lvl01", true},
+        {"lvl02.xml", Level("", "<c type=\"100\"/><c type=\"7\"/><c type=\"101\"/><c type=\"100\"/>"),
+         "pack01.lvl02", false},
+        {"lvl03.xml", Level(), "pack01.lvl03", true},
+        {"lvl04.xml", "<level><settings", "pack01.lvl04", false},
+        {"lvl05.xml", Level(With("bonuses", "lots")), "pack01.lvl05", false},
+        {"notes.md", "# notes", "", false},
+    };
+    for (const File& f : files) WriteResource(std::string("pack01/") + f.name, f.content);
+
+    KCPack pack;
+    pack.Load("pack01", nullptr, KEPack::ORDINARY, "pack.xml");
+    KES::RunMainThreadTasks();
+
+    ASSERT_EQ(pack.LevelCount(), 5u);
+    std::size_t level = 0;
+    for (const File& f : files) {
+        if (*f.boundAs == '\0') continue;
+        SCOPED_TRACE(f.name);
+        const KCPropertyMap& properties = pack.LevelAt(level).properties;
+        EXPECT_EQ(properties.GetConst("name").GetString(), f.boundAs);
+        EXPECT_EQ(properties.GetConst("number").GetInt(), static_cast<int>(level) + 1);
+        EXPECT_EQ(properties.GetConst("path").GetString(), f.playable ? std::string("pack01 ") + f.name : "");
+        ++level;
+    }
+
+    // One box names every refused file with its reason, and nothing else.
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    for (const File& f : files) {
+        const bool named = g_Boxes[0].find(std::string("pack01/") + f.name) != std::string::npos;
+        EXPECT_EQ(named, *f.boundAs != '\0' && !f.playable) << f.name << "\n" << g_Boxes[0];
+    }
+    EXPECT_NE(g_Boxes[0].find("type"), std::string::npos);
+    EXPECT_NE(g_Boxes[0].find("bonuses"), std::string::npos);
+
+    // Checking freed what it loaded: the pack's groups unload at once.
+    pack.Unload();
+    EXPECT_EQ(repo->FindPack("pack01"), nullptr);
+}
+
+TEST(TrophyTargets, TargetsThatAreNotNumbersOfTheirTypeAreLeftOut) {
+    struct Case {
+        const char* type;
+        const char* value;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"int", "10", true},     {"int", " 10 ", true},         {"int", "-3", true},
+        {"int", "ten", false},   {"int", "10abc", false},       {"int", "", false},
+        {"int", "1e2", false},   {"int", "99999999999", false}, {"uint", "5", true},
+        {"uint", "-1", false},   {"float", "2.5", true},        {"float", "nan", false},
+        {"float", "inf", false}, {"float", "2,5", false},       {"bool", "yes", true},
+        {"bool", "maybe", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " \"" + c.value + "\"");
+        pugi::xml_document document;
+        const std::string xml = std::string("<trophy name=\"t\"><condition value_type=\"") + c.type +
+                                "\" value=\"" + c.value + "\" operator=\">=\"/></trophy>";
+        ASSERT_TRUE(document.load_string(xml.c_str()));
+        KES::G_TROPHY trophy(document.first_child());
+        EXPECT_EQ(trophy.conditions.size(), c.kept ? 1u : 0u);
+        EXPECT_EQ(trophy.refusedConditions.size(), c.kept ? 0u : 1u);
+        if (!c.kept) {
+            EXPECT_NE(trophy.refusedConditions.front().find(std::string("\"") + c.value + "\""),
+                      std::string::npos);
+            // Left out, it can never unlock by a report, least of all by the first one.
+            KES::G_TROPHY::VALUE nothing;
+            EXPECT_FALSE(trophy.Check(nothing));
+        }
+    }
+}
+
+TEST_F(LevelFilesInAPack, ARefusedTrophyTargetIsReportedWithItsFile) {
+    WriteResource(
+        "trophies.xml",
+        "<trophies><trophy name=\"rich\"><condition value_type=\"int\" value=\"1O0\" operator=\">=\"/>"
+        "</trophy><trophy name=\"fine\"><condition value_type=\"int\" value=\"100\" operator=\">=\"/>"
+        "</trophy></trophies>");
+    ASSERT_EQ(KES::LoadResources(""), 1);
+    KCTrophyManager trophies;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(trophies.Load("trophies.xml"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("trophies.xml: trophy \"rich\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\"1O0\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"fine\": the target"), std::string::npos) << log;
+    KES::G_TROPHY::VALUE zero;
+    EXPECT_FALSE(trophies.UpdateTrophy("rich", zero));
+    KES::G_TROPHY::VALUE hundred;
+    hundred.i = 100;
+    EXPECT_TRUE(trophies.UpdateTrophy("fine", hundred));
+}
+
+}  // namespace

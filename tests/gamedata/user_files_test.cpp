@@ -1,0 +1,302 @@
+// The two files the game keeps in the user folder, "players.xml" and the user's "game.xml", as a
+// player's disk may hold them: missing, broken, or there but unreadable. A file that is there is
+// never replaced because it could not be read; a broken one is moved aside and the player told.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "application_fixture.h"
+#include "engine/core/message_box.h"
+#include "game/data/game_player.h"
+#include "game/data/player_manager.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_Boxes;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// How the file stands on the disk before the game starts.
+enum class Disk { Missing, Good, Truncated, Empty, Binary, Folder, LinkLoop, LinkBelowAFile, NoPermission };
+
+struct Case {
+    const char* label;
+    Disk disk;
+    bool savesAllowed;  // the next save writes the file
+    bool movedAside;    // the old contents are kept beside it under a name of their own
+    bool told;          // the player sees a box
+};
+
+const Case kCases[] = {
+    {"missing", Disk::Missing, true, false, false},
+    {"good", Disk::Good, true, false, false},
+    {"truncated", Disk::Truncated, true, true, true},
+    {"empty", Disk::Empty, true, true, true},
+    {"binary", Disk::Binary, true, true, true},
+    {"folder", Disk::Folder, false, false, true},
+    {"link loop", Disk::LinkLoop, false, false, true},
+    {"link below a file", Disk::LinkBelowAFile, false, false, true},
+    {"no permission", Disk::NoPermission, false, false, true},
+};
+
+// One of the two files with what the game does to it: read at start, write at save.
+struct UserFile {
+    std::string name;
+    std::string good;  // a file this reader takes
+    std::function<void()> load;
+    std::function<bool()> save;
+};
+
+class UserFiles : public gamedata_test::ApplicationFixture {
+protected:
+    void SetUp() override {
+        ApplicationFixture::SetUp();
+        g_Boxes.clear();
+        KES::SetMessageBoxObserver(
+            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+    }
+    void TearDown() override {
+        KES::SetMessageBoxObserver(nullptr);
+        std::error_code ec;
+        fs::permissions(UserFolder(), fs::perms::owner_all, fs::perm_options::add, ec);
+        ApplicationFixture::TearDown();
+    }
+
+    static void Configure(gcApplication& application) {
+        application.Config().SetString("lang", "en");
+        application.Config().SetString("company", "Tester");
+        application.Config().SetString("product", "Puzzle");
+        application.Config().SetString("fullscreen", "0");
+        application.Config().SetString("edition", "desk");
+    }
+
+    // Puts the file in the given state; false when this machine cannot make it (permissions do
+    // not bind the super-user).
+    bool Prepare(const std::string& path, const std::string& good, Disk disk) {
+        fs::create_directories(UserFolder());
+        const std::string truncated = good.substr(0, good.size() / 2);
+        switch (disk) {
+            case Disk::Missing:
+                return true;
+            case Disk::Good:
+                std::ofstream(path, std::ios::binary) << good;
+                return true;
+            case Disk::Truncated:
+                std::ofstream(path, std::ios::binary) << truncated;
+                return true;
+            case Disk::Empty:
+                std::ofstream(path, std::ios::binary).flush();
+                return true;
+            case Disk::Binary:
+                std::ofstream(path, std::ios::binary) << std::string("\x00\xff\xfe<\x01Players", 12);
+                return true;
+            case Disk::Folder:
+                fs::create_directories(path + "/inside");
+                return true;
+            case Disk::LinkLoop:
+                fs::create_symlink(path, path);
+                return true;
+            case Disk::LinkBelowAFile:
+                std::ofstream(UserFolder() + "plain", std::ios::binary) << good;
+                fs::create_symlink(UserFolder() + "plain/below", path);
+                return true;
+            case Disk::NoPermission:
+                if (geteuid() == 0) return false;
+                std::ofstream(path, std::ios::binary) << good;
+                fs::permissions(path, fs::perms::none);
+                return true;
+        }
+        return false;
+    }
+
+    // What stands at path, compared without following links.
+    static std::string Snapshot(const std::string& path) {
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path, ec).string();
+        if (fs::is_directory(status)) return "folder";
+        if (!fs::exists(status)) return "nothing";
+        struct stat st {};
+        stat(path.c_str(), &st);
+        return "file " + std::to_string(st.st_mode & 0777) + " " +
+               ((st.st_mode & 0400) != 0 || geteuid() == 0 ? ReadFile(path) : std::string("?"));
+    }
+
+    std::vector<std::string> BrokenCopies(const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(UserFolder())) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind(name + ".broken-", 0) == 0) found.push_back(entry.path().string());
+        }
+        return found;
+    }
+
+    void RunCases(const UserFile& file) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(file.name + ": " + c.label);
+            std::error_code ec;
+            fs::remove_all(UserFolder(), ec);
+            g_Boxes.clear();
+            const std::string path = UserFolder() + file.name;
+            if (!Prepare(path, file.good, c.disk)) continue;
+            const std::string before = Snapshot(path);
+
+            file.load();
+            EXPECT_EQ(!g_Boxes.empty(), c.told);
+            if (c.told) {
+                EXPECT_NE(g_Boxes.front().find(path), std::string::npos) << g_Boxes.front();
+            }
+
+            const std::vector<std::string> aside = BrokenCopies(file.name);
+            ASSERT_EQ(aside.size(), c.movedAside ? 1u : 0u);
+            if (c.movedAside) {
+                EXPECT_EQ(Snapshot(aside[0]), before);  // the same bytes, only under another name
+                EXPECT_NE(g_Boxes.front().find(aside[0]), std::string::npos) << g_Boxes.front();
+            }
+
+            EXPECT_EQ(file.save(), c.savesAllowed);
+            if (c.savesAllowed) {
+                pugi::xml_document saved;
+                EXPECT_TRUE(saved.load_file(path.c_str()));
+            } else {
+                EXPECT_EQ(Snapshot(path), before);  // what was there stays, untouched
+                EXPECT_FALSE(fs::exists(path + ".bak"));
+            }
+            // The broken copy is never written over.
+            for (const std::string& kept : aside) EXPECT_EQ(BrokenCopies(file.name), aside) << kept;
+        }
+    }
+};
+
+TEST_F(UserFiles, PlayersFileInEveryStateADiskCanHoldIt) {
+    std::unique_ptr<KCPlayerManager> manager;
+    UserFile file;
+    file.name = KCPlayerManager::kFileName;
+    file.good = "<Players current=\"Anna\"><player name=\"Anna\" sound_volume=\"0.5\"/></Players>";
+    file.load = [&] {
+        manager = std::make_unique<KCPlayerManager>();
+        manager->Load(UserFolder());
+        if (manager->GetPlayers().empty()) {
+            auto player = std::make_unique<gcPlayer>();
+            player->name = L"player";
+            manager->AddPlayer(std::move(player));
+        }
+    };
+    file.save = [&] { return manager->Save(UserFolder()); };
+    RunCases(file);
+}
+
+TEST_F(UserFiles, UserSettingsFileInEveryStateADiskCanHoldIt) {
+    std::unique_ptr<gcApplication> application;
+    UserFile file;
+    file.name = "game.xml";
+    file.good = "<game><param key=\"fullscreen\" value=\"1\"/><param key=\"lang\" value=\"en\"/></game>";
+    file.load = [&] {
+        if (application) application->Shutdown();
+        application = std::make_unique<gcApplication>();
+        Configure(*application);
+        application->LoadUserConfig();
+    };
+    file.save = [&] { return application->SaveUserConfig(); };
+    RunCases(file);
+    application->Shutdown();
+}
+
+TEST_F(UserFiles, ABrokenUserSettingsFileKeepsTheDataValue) {
+    fs::create_directories(UserFolder());
+    std::ofstream(UserFolder() + "game.xml") << "<game><param key=\"fullscreen\" value=\"1\"";
+    gcApplication application;
+    Configure(application);
+    EXPECT_FALSE(application.LoadUserConfig());
+    EXPECT_EQ(application.Config().GetConst("fullscreen").GetInt(), 0);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    application.Shutdown();
+}
+
+// A save killed at any moment leaves the file whole: the old contents or the new, never a mix, and
+// the temporaries it left are gone after the next save.
+class UserFileKills : public UserFiles {
+protected:
+    void KillDuringSaves(const std::string& name, const std::function<void(int)> saveVersion) {
+        const std::string path = UserFolder() + name;
+        saveVersion(0);
+        std::vector<std::string> versions;
+        for (int v = 0; v < 2; ++v) {
+            saveVersion(v);
+            versions.push_back(ReadFile(path));
+        }
+        ASSERT_NE(versions[0], versions[1]);
+
+        constexpr int kKills = 40;
+        for (int kill = 0; kill < kKills; ++kill) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (int v = 0;; v ^= 1) saveVersion(v);
+            }
+            // Spread the kills over the phases of a save.
+            usleep(static_cast<useconds_t>(200 + (kill * 997) % 3000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            const std::string now = ReadFile(path);
+            EXPECT_TRUE(now == versions[0] || now == versions[1]) << "after kill " << kill << ": " << now;
+            pugi::xml_document document;
+            EXPECT_TRUE(document.load_file(path.c_str())) << "after kill " << kill;
+        }
+        saveVersion(1);
+        EXPECT_EQ(ReadFile(path), versions[1]);
+        for (const auto& entry : fs::directory_iterator(UserFolder())) {
+            const std::string file = entry.path().filename().string();
+            EXPECT_TRUE(file == name || file == name + ".bak" || file.rfind(name, 0) != 0) << file;
+        }
+    }
+};
+
+TEST_F(UserFileKills, UserSettingsFileSurvivesKilledSaves) {
+    gcApplication application;
+    Configure(application);
+    // A long file, so that kills land inside the write as well as around it.
+    for (int i = 0; i < 2000; ++i)
+        application.Config().SetString("note" + std::to_string(i), std::string(40, 'x'));
+    KillDuringSaves("game.xml", [&](int version) {
+        application.Config().SetString("fullscreen", version == 0 ? "0" : "1");
+        ASSERT_TRUE(application.SaveUserConfig());
+    });
+    application.Shutdown();
+}
+
+TEST_F(UserFileKills, PlayersFileSurvivesKilledSaves) {
+    KCPlayerManager manager;
+    manager.Load(UserFolder());
+    for (int i = 0; i < 300; ++i) {
+        auto player = std::make_unique<gcPlayer>();
+        player->name = L"player " + std::to_wstring(i);
+        manager.AddPlayer(std::move(player));
+    }
+    KillDuringSaves(KCPlayerManager::kFileName, [&](int version) {
+        manager.SetCurrentPlayer(version == 0 ? L"player 0" : L"player 1");
+        ASSERT_TRUE(manager.Save(UserFolder()));
+    });
+}
+
+}  // namespace
