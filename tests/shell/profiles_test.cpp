@@ -656,7 +656,14 @@ TEST_F(Profiles, HelpPagesTurnWithTheArrowsAndSolvingLeadsToTheTutorialList) {
 
 namespace {
 
-class ProfileScreens : public Profiles, public ::testing::WithParamInterface<const char*> {};
+class ProfileScreens : public Profiles, public ::testing::WithParamInterface<const char*> {
+protected:
+    // A window that has just finished hiding is dropped from the screen at the next update.
+    void Shot(const std::string& name) {
+        RunFrames(4);
+        Screenshot(name);
+    }
+};
 
 // One picture of every window of this area, in each language, for a look by eye.
 TEST_P(ProfileScreens, EveryWindow) {
@@ -666,33 +673,33 @@ TEST_P(ProfileScreens, EveryWindow) {
     NewProfile("Анна-Мария");
     NewProfile("Chen");
     ClickRow(L"Chen");
-    Screenshot("40-players");
+    Shot("40-players");
     ASSERT_TRUE(Press("Players", gcWindow_Players::ID_NEW));
     ASSERT_TRUE(Shows("Players_EditBox"));
-    Screenshot("41-players-new");
+    Shot("41-players-new");
     TypeName("Chen");
-    Screenshot("42-players-name-taken");
+    Shot("42-players-name-taken");
     ASSERT_TRUE(Press("Players_EditBox", KCWindow_Editbox::ID_CANCEL));
     ASSERT_TRUE(Goes("Players_EditBox"));
     ClickRow(W("АннаМария"));
     ASSERT_TRUE(Press("Players", gcWindow_Players::ID_DELETE));
     ASSERT_TRUE(Shows("Players_Confirm_Del"));
-    Screenshot("43-players-delete");
+    Shot("43-players-delete");
     ASSERT_TRUE(Press("Players_Confirm_Del", KCWindow_Confirm::ID_NO));
     ASSERT_TRUE(Goes("Players_Confirm_Del"));
     ASSERT_TRUE(Press("Players", gcWindow_Players::ID_SELECT));
     ASSERT_TRUE(Goes("Players"));
 
     OpenOptions();
-    Screenshot("44-options");
+    Shot("44-options");
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_CREDITS));
     ASSERT_TRUE(Shows("Credits"));
-    Screenshot("45-credits");
+    Shot("45-credits");
     PointAndClick(20, 740);
     ASSERT_TRUE(Goes("Credits"));
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_HELP));
     ASSERT_TRUE(Shows("Help"));
-    Screenshot("46-help");
+    Shot("46-help");
     const std::tuple<int, const char*, const char*> topics[] = {{3, "Help_Solving", "help-solving"},
                                                                 {4, "Help_Gameplay", "help-gameplay"},
                                                                 {5, "Help_TipsTricks", "help-tips"}};
@@ -709,7 +716,7 @@ TEST_P(ProfileScreens, EveryWindow) {
                 ASSERT_TRUE(
                     RunUntil([&] { return help->pages.currentPage == static_cast<unsigned>(page); }, 120));
             }
-            Screenshot(std::to_string(number++) + "-" + picture + "-" + std::to_string(page + 1));
+            Shot(std::to_string(number++) + "-" + picture + "-" + std::to_string(page + 1));
         }
         from = window;
     }
