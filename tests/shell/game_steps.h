@@ -14,6 +14,7 @@
 #include "game/data/application.h"
 #include "game/data/game_player.h"
 #include "game/data/pack.h"
+#include "game/shell/game.h"
 #include "shell_fixture.h"
 
 namespace shell_test {
@@ -44,14 +45,6 @@ inline LevelCells CurrentLevelCells(const gcGameData& data) {
         ++index;
     }
     return cells;
-}
-
-// The centre of a cell on the screen: the board is centred on (692, 464); blocks of five 26-pixel
-// cells with 4-pixel gaps between and around them.
-inline std::pair<int, int> CellCentre(int columns, int column, int row) {
-    const int side = (columns / 5) * 130 + (columns / 5 + 1) * 4;
-    return {692 - side / 2 + 4 + (column / 5) * 134 + (column % 5) * 26 + 13,
-            464 - side / 2 + 4 + (row / 5) * 134 + (row % 5) * 26 + 13};
 }
 
 class GameSteps : public ShellFixture {
@@ -107,15 +100,23 @@ protected:
         RunFrames(2);
     }
 
+    // The centre of a cell on the screen, as the running board laid it out from its level file;
+    // off the screen when the board has no such cell.
+    std::pair<int, int> CellCentre(int column, int row) {
+        const gcElement* cell = Game()->Board().board.ElementAt({column, row});
+        if (cell == nullptr) return {-1, -1};
+        return {static_cast<int>(cell->transform.position.x), static_cast<int>(cell->transform.position.y)};
+    }
+
     void ClickCell(const LevelCells& cells, int column, int row, int button = SDL_BUTTON_LEFT) {
-        const auto [x, y] = CellCentre(cells.columns, column, row);
+        const auto [x, y] = CellCentre(column, row);
         Click(x, y, button);
     }
 
     // A press on one cell, a move to the other and the release: one selection along a row or column.
     void DragCells(const LevelCells& cells, int c0, int r0, int c1, int r1, int button = SDL_BUTTON_LEFT) {
-        const auto [x0, y0] = CellCentre(cells.columns, c0, r0);
-        const auto [x1, y1] = CellCentre(cells.columns, c1, r1);
+        const auto [x0, y0] = CellCentre(c0, r0);
+        const auto [x1, y1] = CellCentre(c1, r1);
         MoveMouse(x0, y0);
         PressMouse(button);
         const int steps = 4;
