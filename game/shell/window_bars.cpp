@@ -9,7 +9,9 @@
 #include "game/data/game_player.h"
 #include "game/shell/window_helpers.h"
 
-KCWindow* gcWindow_BarHealth::Create() { return new gcWindow_BarHealth(); }
+KCWindow* gcWindow_BarHealth::Create() {
+    return new gcWindow_BarHealth();
+}
 
 void gcWindow_BarHealth::OnLoadGui(pugi::xml_node) {
     heartsLabel = gcFindLabel(this, ID_HEARTS);
@@ -27,7 +29,9 @@ void gcWindow_BarHealth::Refresh() {
     refillLabel->SetText(countdown <= 0.0 ? idleText : KES::FormatTime(static_cast<float>(countdown)));
 }
 
-void gcWindow_BarHealth::OnShowBegin() { Refresh(); }
+void gcWindow_BarHealth::OnShowBegin() {
+    Refresh();
+}
 
 void gcWindow_BarHealth::OnUpdate() {
     secondTimer += KES::g_DeltaTime;
@@ -57,7 +61,9 @@ gcWindow_BarMoney::gcWindow_BarMoney() {
 // The listener base leaves every dispatcher it is on, also one that went first.
 gcWindow_BarMoney::~gcWindow_BarMoney() = default;
 
-KCWindow* gcWindow_BarMoney::Create() { return new gcWindow_BarMoney(); }
+KCWindow* gcWindow_BarMoney::Create() {
+    return new gcWindow_BarMoney();
+}
 
 void gcWindow_BarMoney::OnLoadGui(pugi::xml_node) {
     moneyLabel = gcFindLabel(this, ID_MONEY);
@@ -66,7 +72,8 @@ void gcWindow_BarMoney::OnLoadGui(pugi::xml_node) {
 
 void gcWindow_BarMoney::OnShowBegin() {
     gcGameData* data = gcData();
-    if (starsLabel != nullptr && data != nullptr) starsLabel->SetText(KES::ToWStringUnsigned(data->packs.GetStars()));
+    if (starsLabel != nullptr && data != nullptr)
+        starsLabel->SetText(KES::ToWStringUnsigned(data->packs.GetStars()));
     const gcPlayer* player = gcCurrentPlayer();
     if (moneyLabel != nullptr && player != nullptr)
         moneyLabel->SetText(player->statistics.GetConst("money").GetString());

@@ -10,11 +10,17 @@
 #include "game/data/application.h"
 #include "game/data/game_player.h"
 
-gcApplication& gcApp() { return gcApplication::Instance(); }
+gcApplication& gcApp() {
+    return gcApplication::Instance();
+}
 
-gcGameData* gcData() { return gcApp().GameData(); }
+gcGameData* gcData() {
+    return gcApp().GameData();
+}
 
-gcGame* gcTheGame() { return gcApp().Game(); }
+gcGame* gcTheGame() {
+    return gcApp().Game();
+}
 
 KCWindowManager* gcWindows() {
     gcGameData* data = gcData();
@@ -26,14 +32,18 @@ gcPlayer* gcCurrentPlayer() {
     return data ? dynamic_cast<gcPlayer*>(data->players.GetCurrentPlayer()) : nullptr;
 }
 
-int gcEditionInt(const std::string& key) { return gcApp().Edition().GetConst(key).GetInt(); }
+int gcEditionInt(const std::string& key) {
+    return gcApp().Edition().GetConst(key).GetInt();
+}
 
 std::wstring gcLocalized(const std::string& key) {
     gcGameData* data = gcData();
     return data ? data->strings.GetWide(key) : KES::ToWide(key);
 }
 
-void gcPlaySound(const std::string& name) { gcApp().PlaySound(name); }
+void gcPlaySound(const std::string& name) {
+    gcApp().PlaySound(name);
+}
 
 KES::KC_GUI_OBJECT* gcFindWidget(const KCWindow* window, int id) {
     return window ? window->gui->root->FindById(id) : nullptr;

@@ -43,13 +43,17 @@ bool LevelFinishing() {
     return game == nullptr || !game->Gameplay().running || game->Gameplay().finished;
 }
 
-void PlayStarSound(const char* name) { gcPlaySound(name); }
+void PlayStarSound(const char* name) {
+    gcPlaySound(name);
+}
 
 }  // namespace
 
 // --- start card ---
 
-KCWindow* gcWindow_GameStart::Create() { return new gcWindow_GameStart(); }
+KCWindow* gcWindow_GameStart::Create() {
+    return new gcWindow_GameStart();
+}
 
 int gcWindow_GameStart::ChooseTip(std::uint32_t random, std::size_t count) {
     if (count == 0) return -1;
@@ -57,7 +61,9 @@ int gcWindow_GameStart::ChooseTip(std::uint32_t random, std::size_t count) {
     return static_cast<int>(random % count);
 }
 
-void gcWindow_GameStart::OnLoadSettings(pugi::xml_node node) { tips.LoadXml(node); }
+void gcWindow_GameStart::OnLoadSettings(pugi::xml_node node) {
+    tips.LoadXml(node);
+}
 
 void gcWindow_GameStart::OnShowBegin() {
     Command("gameplay::pause");
@@ -84,7 +90,9 @@ void gcWindow_GameStart::OnClick(int id) {
 
 // --- pause menu ---
 
-KCWindow* gcWindow_GameMenu::Create() { return new gcWindow_GameMenu(); }
+KCWindow* gcWindow_GameMenu::Create() {
+    return new gcWindow_GameMenu();
+}
 
 void gcWindow_GameMenu::OnShowBegin() {
     m_leaveAtOnce = LevelFinishing();
@@ -172,15 +180,20 @@ void gcWindow_GameMenu::OnLeaveCovered(void* self) {
 
 // --- result card ---
 
-KCWindow* gcWindow_GameFinish::Create() { return new gcWindow_GameFinish(); }
+KCWindow* gcWindow_GameFinish::Create() {
+    return new gcWindow_GameFinish();
+}
 
-int gcWindow_GameFinish::StarsFor(int errors) { return errors <= 0 ? 3 : (errors == 1 ? 2 : 1); }
+int gcWindow_GameFinish::StarsFor(int errors) {
+    return errors <= 0 ? 3 : (errors == 1 ? 2 : 1);
+}
 
 void gcWindow_GameFinish::OnLoadSettings(pugi::xml_node node) {
     settings.LoadXml(node);
     starImages.clear();
     for (const char* key : {"star_one", "star_two", "star_three"}) {
-        KES::KC_GUI_IMAGE* image = settings.Has(key) ? gcFindImage(this, settings.GetConst(key).GetInt()) : nullptr;
+        KES::KC_GUI_IMAGE* image =
+            settings.Has(key) ? gcFindImage(this, settings.GetConst(key).GetInt()) : nullptr;
         starImages.push_back(image);
     }
     starSounds[0] = Closure<void()>(nullptr, [](void*) { PlayStarSound("star_one"); });
@@ -212,7 +225,8 @@ void gcWindow_GameFinish::Setup(const gsGameplay_Result* levelResult) {
     if (pack != nullptr && pack->currentLevel != nullptr) {
         float best = pack->currentLevel->GetProperty("time").GetFloat();
         // A level never won before has no best time yet; this play is then the best one.
-        if (result != nullptr && (best >= KCLevel::NO_TIME || result->levelTime < best)) best = result->levelTime;
+        if (result != nullptr && (best >= KCLevel::NO_TIME || result->levelTime < best))
+            best = result->levelTime;
         gcSetLabelText(this, ID_BEST_TIME, KES::FormatTime(best));
     }
     FillTitle(this, ID_TITLE, titleFormat);

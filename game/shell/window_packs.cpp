@@ -20,7 +20,7 @@ const KSWindowRegistration g_packRegistration("TWindow_Pack", &gcWindow_Pack::Cr
 const KSWindowRegistration g_tutorialRegistration("TWindow_PackTutorial", &gcWindow_PackTutorial::Create);
 
 // The menu pages the side bar hides, each title before its page.
-const char* const kPages[] = {"Pack_Title", "Packs", "Level_Title", "Levels",
+const char* const kPages[] = {"Pack_Title",     "Packs",    "Level_Title",  "Levels",
                               "Tutorial_Title", "Tutorial", "Trophy_Title", "Trophy"};
 
 bool IsOpen(const char* name) {
@@ -83,9 +83,13 @@ void EnterLevelList() {
 
 // --- side bar ---
 
-gcWindow_Sidebar::gcWindow_Sidebar() { HookLevels(); }
+gcWindow_Sidebar::gcWindow_Sidebar() {
+    HookLevels();
+}
 
-KCWindow* gcWindow_Sidebar::Create() { return new gcWindow_Sidebar(); }
+KCWindow* gcWindow_Sidebar::Create() {
+    return new gcWindow_Sidebar();
+}
 
 void gcWindow_Sidebar::HookLevels() {
     KCWindowManager* windows = gcWindows();
@@ -216,7 +220,9 @@ void gcWindow_PackList::HideTitle() {
 
 // --- ordinary packs ---
 
-KCWindow* gcWindow_Pack::Create() { return new gcWindow_Pack(); }
+KCWindow* gcWindow_Pack::Create() {
+    return new gcWindow_Pack();
+}
 
 void gcWindow_Pack::OnShowBegin() {
     ShowTitle();
@@ -229,7 +235,9 @@ void gcWindow_Pack::OnHideBegin() {
     HideTitle();
 }
 
-void gcWindow_Pack::OnRefresh() { Refresh(); }
+void gcWindow_Pack::OnRefresh() {
+    Refresh();
+}
 
 void gcWindow_Pack::Refresh() {
     gcGameData* data = gcData();
@@ -287,7 +295,9 @@ void gcWindow_Pack::OnItemClick(KCPagesItem* item) {
         if (gcGame* game = gcTheGame()) game->ShowAd("from_packs_to_levels");
 }
 
-void gcWindow_Pack::BuyAnswerThunk(void* self, int answer) { static_cast<gcWindow_Pack*>(self)->OnBuyAnswer(answer); }
+void gcWindow_Pack::BuyAnswerThunk(void* self, int answer) {
+    static_cast<gcWindow_Pack*>(self)->OnBuyAnswer(answer);
+}
 
 void gcWindow_Pack::OnBuyAnswer(int answer) {
     KCPack* pack = ChosenPack();
@@ -295,7 +305,8 @@ void gcWindow_Pack::OnBuyAnswer(int answer) {
     if (pack == nullptr || windows == nullptr) return;
     if (answer == -1) {
         // The confirm's third button; no offer wall provider registers on this platform.
-        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(KCAdManager::ProviderFromName("sponsorpay")))
+        if (KIAdWrapper* wrapper =
+                KCAdManager::Instance().GetWrapper(KCAdManager::ProviderFromName("sponsorpay")))
             wrapper->ShowOfferwall();
         return;
     }
@@ -318,9 +329,13 @@ void gcWindow_Pack::OnBuyAnswer(int answer) {
 
 // --- tutorial packs ---
 
-KCWindow* gcWindow_PackTutorial::Create() { return new gcWindow_PackTutorial(); }
+KCWindow* gcWindow_PackTutorial::Create() {
+    return new gcWindow_PackTutorial();
+}
 
-void gcWindow_PackTutorial::OnShowBegin() { ShowTitle(); }
+void gcWindow_PackTutorial::OnShowBegin() {
+    ShowTitle();
+}
 
 void gcWindow_PackTutorial::OnHideBegin() {
     list.currentPageOnly = true;
@@ -340,13 +355,17 @@ void gcWindow_PackTutorial::OnItemClick(KCPagesItem* item) {
 
 // --- levels ---
 
-KCWindow* gcWindow_Level::Create() { return new gcWindow_Level(); }
+KCWindow* gcWindow_Level::Create() {
+    return new gcWindow_Level();
+}
 
 gcWindow_Level::~gcWindow_Level() {
     if (list != nullptr) children.Remove(list);
 }
 
-void gcWindow_Level::OnLoadSettings(pugi::xml_node node) { settings.LoadXml(node); }
+void gcWindow_Level::OnLoadSettings(pugi::xml_node node) {
+    settings.LoadXml(node);
+}
 
 void gcWindow_Level::OnShowBegin() {
     gcGameData* data = gcData();
@@ -357,7 +376,8 @@ void gcWindow_Level::OnShowBegin() {
     list->delegate = this;
     PrepareList(*list, *this);
     if (settings.Has("gui_pagination")) {
-        auto* widget = dynamic_cast<KES::KCGUI_PageNumber*>(gcFindWidget(this, settings.GetConst("gui_pagination").GetInt()));
+        auto* widget = dynamic_cast<KES::KCGUI_PageNumber*>(
+            gcFindWidget(this, settings.GetConst("gui_pagination").GetInt()));
         if (widget != nullptr) {
             widget->state->currentPage = list->currentPage;
             BindPageNumber(widget, *list);
@@ -391,7 +411,9 @@ void gcWindow_Level::OnHidden() {
     list = nullptr;
 }
 
-void gcWindow_Level::OnRefresh() { Refresh(); }
+void gcWindow_Level::OnRefresh() {
+    Refresh();
+}
 
 void gcWindow_Level::Refresh() {
     if (list == nullptr) return;
@@ -413,7 +435,8 @@ void gcWindow_Level::Refresh() {
         if (item->gui != nullptr && item->properties.Has("gui_star")) {
             const int first = item->properties.GetConst("gui_star").GetInt();
             for (int i = 0; i < 3; ++i)
-                gcShowStarHalf(dynamic_cast<KES::KC_GUI_IMAGE*>(item->gui->root->FindById(first + i)), i < stars);
+                gcShowStarHalf(dynamic_cast<KES::KC_GUI_IMAGE*>(item->gui->root->FindById(first + i)),
+                               i < stars);
         }
         previous = item;
     }

@@ -15,7 +15,15 @@ class KCGUI_PageNumber;
 
 class gcWindow_Sidebar : public KCWindow {
 public:
-    enum : int { ID_PACKS = 2, ID_TROPHIES = 3, ID_OPTIONS = 4, ID_BACK = 5, ID_SHOP = 6, ID_TUTORIAL = 8, ID_OFFERWALL = 9 };
+    enum : int {
+        ID_PACKS = 2,
+        ID_TROPHIES = 3,
+        ID_OPTIONS = 4,
+        ID_BACK = 5,
+        ID_SHOP = 6,
+        ID_TUTORIAL = 8,
+        ID_OFFERWALL = 9
+    };
 
     gcWindow_Sidebar();
     static KCWindow* Create();

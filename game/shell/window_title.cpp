@@ -33,9 +33,13 @@ void ShowWindow(const char* name) {
 
 // --- title window ---
 
-KCWindow* gcWindow_Title::Create() { return new gcWindow_Title(); }
+KCWindow* gcWindow_Title::Create() {
+    return new gcWindow_Title();
+}
 
-void gcWindow_Title::OnShowBegin() { ShowWindow("Title_Top"); }
+void gcWindow_Title::OnShowBegin() {
+    ShowWindow("Title_Top");
+}
 
 void gcWindow_Title::OnHideBegin() {
     KCWindowManager* windows = gcWindows();
@@ -99,7 +103,9 @@ bool gcWindow_Title::AskNewProfile(Continuation next) {
     return true;
 }
 
-bool gcWindow_Title::ValidateName(void*, std::wstring name) { return gcWindow_Players::IsNameFree(name); }
+bool gcWindow_Title::ValidateName(void*, std::wstring name) {
+    return gcWindow_Players::IsNameFree(name);
+}
 
 void gcWindow_Title::OnNameAnswer(void* self, bool ok, std::wstring name) {
     if (!ok) return;
@@ -126,7 +132,9 @@ void gcWindow_Title::OnExitAnswer(void*, bool yes) {
 
 // --- banner ---
 
-KCWindow* gcWindow_TitleTop::Create() { return new gcWindow_TitleTop(); }
+KCWindow* gcWindow_TitleTop::Create() {
+    return new gcWindow_TitleTop();
+}
 
 void gcWindow_TitleTop::OnLoadGui(pugi::xml_node) {
     KES::KC_GUI_OBJECT* widget = gcFindWidget(this, ID_ANCHOR);
@@ -134,7 +142,8 @@ void gcWindow_TitleTop::OnLoadGui(pugi::xml_node) {
 }
 
 void gcWindow_TitleTop::OnLoadSettings(pugi::xml_node node) {
-    if (pugi::xml_attribute a = node.attribute("text_color_highlight")) highlightColor = KES::ParseHexColor(a.value());
+    if (pugi::xml_attribute a = node.attribute("text_color_highlight"))
+        highlightColor = KES::ParseHexColor(a.value());
     if (pugi::xml_attribute a = node.attribute("shift")) shift.Parse(a.value());
     gcGameData* data = gcData();
     const KCFontLibrary* fonts = data ? &data->fonts : nullptr;
@@ -166,7 +175,9 @@ void gcWindow_TitleTop::OnRefresh() {
     }
 }
 
-void gcWindow_TitleTop::OnFocusLost() { linkColor = normalColor; }
+void gcWindow_TitleTop::OnFocusLost() {
+    linkColor = normalColor;
+}
 
 KES::KS_VECTOR2 gcWindow_TitleTop::TextOrigin() const {
     KES::KS_VECTOR2 p = shift;

@@ -35,14 +35,16 @@ TEST(GameStartTip, EveryTipCanBeChosenAndNoneOutside) {
     const Case cases[] = {{0, {-1}}, {1, {0}}, {2, {0, 1}}, {4, {0, 1, 2, 3}}, {6, {0, 1, 2, 3, 4, 5}}};
     for (const Case& c : cases) {
         std::set<int> seen;
-        for (std::uint32_t random = 0; random < 64; ++random) seen.insert(gcWindow_GameStart::ChooseTip(random * 2654435761u, c.count));
+        for (std::uint32_t random = 0; random < 64; ++random)
+            seen.insert(gcWindow_GameStart::ChooseTip(random * 2654435761u, c.count));
         EXPECT_EQ(seen, c.expected) << c.count << " tips";
     }
 }
 
 TEST(GameFinishStars, ThreeTwoOrOneByErrors) {
     const std::pair<int, int> cases[] = {{0, 3}, {1, 2}, {2, 1}, {5, 1}};
-    for (const auto& [errors, stars] : cases) EXPECT_EQ(gcWindow_GameFinish::StarsFor(errors), stars) << errors;
+    for (const auto& [errors, stars] : cases)
+        EXPECT_EQ(gcWindow_GameFinish::StarsFor(errors), stars) << errors;
 }
 
 class MenuWindows : public ShellFixture {
@@ -55,7 +57,8 @@ protected:
     }
 
     static std::wstring ItemText(KCPagesItem& item, const char* key) {
-        auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(item.gui->root->FindById(item.properties.GetConst(key).GetInt()));
+        auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(
+            item.gui->root->FindById(item.properties.GetConst(key).GetInt()));
         return label ? label->text : L"<none>";
     }
 
@@ -135,7 +138,8 @@ TEST_F(MenuWindows, PackTilesShowScoresRequiredStarsAndTheNextPackToPlay) {
     EXPECT_TRUE(ItemVisible(packs[0], "gui_active"));
     EXPECT_FALSE(ItemVisible(packs[1], "gui_open"));
     EXPECT_TRUE(ItemVisible(packs[1], "gui_close"));
-    EXPECT_EQ(ItemText(packs[1], "gui_required"), std::to_wstring(packs[1].GetProperty("condition_to_pass").GetInt()));
+    EXPECT_EQ(ItemText(packs[1], "gui_required"),
+              std::to_wstring(packs[1].GetProperty("condition_to_pass").GetInt()));
     EXPECT_FALSE(ItemVisible(packs[1], "gui_active"));
 
     // With every pack open no tile is marked as the next one.
@@ -204,7 +208,8 @@ TEST_F(MenuWindows, ZeroHeartsGreyRestartInAnOrdinaryPackOnly) {
     ASSERT_TRUE(StartToTitle());
     auto* menu = dynamic_cast<gcWindow_GameMenu*>(Window("GP_Menu"));
     ASSERT_NE(menu, nullptr);
-    auto* restart = dynamic_cast<KES::KC_GUI_BUTTON5*>(menu->gui->root->FindById(gcWindow_GameMenu::ID_RESTART));
+    auto* restart =
+        dynamic_cast<KES::KC_GUI_BUTTON5*>(menu->gui->root->FindById(gcWindow_GameMenu::ID_RESTART));
     ASSERT_NE(restart, nullptr);
     struct Case {
         const char* pack;
@@ -250,7 +255,8 @@ TEST_F(MenuWindows, ResultCardShowsTheResultImageTimesAndCoins) {
         pack.LevelAt(0).GetPropertyMutable("time").SetFloat(c.best);
         finish->Setup(&result);
         for (int id = 14; id <= 16; ++id)
-            EXPECT_EQ(finish->gui->root->FindById(id)->visible != 0, id == c.image) << c.errors << " errors, image " << id;
+            EXPECT_EQ(finish->gui->root->FindById(id)->visible != 0, id == c.image)
+                << c.errors << " errors, image " << id;
         EXPECT_EQ(LabelText(finish, gcWindow_GameFinish::ID_TIME), c.timeText);
         EXPECT_EQ(LabelText(finish, gcWindow_GameFinish::ID_BEST_TIME), c.bestText);
         EXPECT_EQ(LabelText(finish, gcWindow_GameFinish::ID_ERRORS), std::to_wstring(c.errors));
@@ -261,7 +267,8 @@ TEST_F(MenuWindows, ResultCardShowsTheResultImageTimesAndCoins) {
     }
     // The title is the level's number in the window's own format.
     const std::wstring format = Data()->strings.GetWide("finish_txt_level");
-    EXPECT_EQ(LabelText(finish, gcWindow_GameFinish::ID_TITLE), KES::FormatWideString(512, format.c_str(), 1u));
+    EXPECT_EQ(LabelText(finish, gcWindow_GameFinish::ID_TITLE),
+              KES::FormatWideString(512, format.c_str(), 1u));
 }
 
 TEST_F(MenuWindows, BannerGreetsTheProfileAndLightsTheLinkUnderThePointer) {
@@ -326,7 +333,8 @@ TEST_F(MenuWindows, NextAfterTheLastLevelGoesToThePackOrTutorialList) {
     };
     for (const Case& c : {Case{KEPack::ORDINARY, "Packs"}, Case{KEPack::TUTORIAL, "Tutorial"}}) {
         KCPack& pack = Data()->packs.GetPacks(c.type).front();
-        ASSERT_TRUE(Data()->packs.SelectLevel(pack.LevelAt(pack.LevelCount() - 1).GetProperty("name").GetString()));
+        ASSERT_TRUE(
+            Data()->packs.SelectLevel(pack.LevelAt(pack.LevelCount() - 1).GetProperty("name").GetString()));
         Window("GP_Finish")->OnClick(gcWindow_GameFinish::ID_NEXT);
         EXPECT_TRUE(WaitForWindow(c.list)) << c.list;
         EXPECT_TRUE(WaitForWindowGone("Fade_Transition"));

@@ -79,14 +79,16 @@ protected:
         return cells;
     }
 
-    // Cell centres on the screen: the board is centred on its "position"; blocks of five 26-pixel
-    // cells with 4-pixel gaps between and around them.
-    static void CellCentre(int columns, int column, int row, int& x, int& y) {
-        const int side = (columns / 5) * 130 + (columns / 5 + 1) * 4;
-        const int left = 692 - side / 2;
-        const int top = 464 - side / 2;
-        x = left + 4 + (column / 5) * 134 + (column % 5) * 26 + 13;
-        y = top + 4 + (row / 5) * 134 + (row % 5) * 26 + 13;
+    // A cell's centre on the screen, as the board places it.
+    void CellCentre(int columns, int column, int row, int& x, int& y) {
+        gcProcess& board = Game()->Board().board;
+        const gcElement* cell =
+            board.List(GEElementList::all).at(static_cast<std::size_t>(row * columns + column));
+        float fx = 0.0f;
+        float fy = 0.0f;
+        Game()->Board().CellCentre(cell, fx, fy);
+        x = static_cast<int>(fx);
+        y = static_cast<int>(fy);
     }
 
     // Through the tutorial question, when it comes, to the start card.
@@ -107,8 +109,8 @@ protected:
         ASSERT_NE(pack, nullptr);
         ASSERT_NE(pack->currentLevel, nullptr);
         const std::string path = pack->currentLevel->GetProperty("path").GetString();
-        const std::string file = shell_test::TestRoot() + "/Resources/" + path.substr(0, path.find(' ')) + "/" +
-                                 path.substr(path.find(' ') + 1);
+        const std::string file = shell_test::TestRoot() + "/Resources/" + path.substr(0, path.find(' ')) +
+                                 "/" + path.substr(path.find(' ') + 1);
         int columns = 0;
         for (const auto& [column, row] : PictureCells(file, columns)) {
             int x = 0;
@@ -169,7 +171,8 @@ TEST_P(Playthrough, TitleToBoardAndBack) {
     RunFrames(30);
     Screenshot("15-solved");
     // Trophies earned by the win come first, one card each.
-    while (RunUntil([this] { return IsShown("GP_Finish") || IsShown("Trophy_Get"); }) && IsShown("Trophy_Get")) {
+    while (RunUntil([this] { return IsShown("GP_Finish") || IsShown("Trophy_Get"); }) &&
+           IsShown("Trophy_Get")) {
         ASSERT_TRUE(Tap("Trophy_Get", 1));
         ASSERT_TRUE(WaitForWindowGone("Trophy_Get"));
     }

@@ -37,7 +37,8 @@ bool IsKey(const std::string& text) {
 }
 
 // Every attribute value of the document that has the form of a string key, with where it was.
-void CollectKeys(const pugi::xml_node& node, const std::string& where, std::map<std::string, std::string>& keys) {
+void CollectKeys(const pugi::xml_node& node, const std::string& where,
+                 std::map<std::string, std::string>& keys) {
     for (pugi::xml_attribute a : node.attributes())
         if (IsKey(a.value())) keys.emplace(a.value(), where);
     for (pugi::xml_node child : node.children()) CollectKeys(child, where, keys);
@@ -55,9 +56,11 @@ std::map<std::string, std::string> ShippedKeys() {
         if (entry.path().extension() == ".xml") CollectFile(entry.path(), keys);
     for (const auto& folder : fs::directory_iterator(kResources)) {
         const std::string name = folder.path().filename().string();
-        if (!folder.is_directory() || (name.rfind("pack", 0) != 0 && name.rfind("tutorial", 0) != 0)) continue;
+        if (!folder.is_directory() || (name.rfind("pack", 0) != 0 && name.rfind("tutorial", 0) != 0))
+            continue;
         for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
-            if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() != folder.path().filename())
+            if (entry.path().extension() == ".xml" &&
+                entry.path().parent_path().filename() != folder.path().filename())
                 CollectFile(entry.path(), keys);
     }
     const fs::path other = kResources / "data" / "share" / "main" / "other";
@@ -66,7 +69,8 @@ std::map<std::string, std::string> ShippedKeys() {
     // The shop shows each store item's name as the key of its row title.
     pugi::xml_document store;
     EXPECT_TRUE(store.load_file((other / "store.xml").c_str()));
-    for (pugi::xpath_node item : store.select_nodes("//item")) keys.emplace(item.node().attribute("name").value(), "store.xml");
+    for (pugi::xpath_node item : store.select_nodes("//item"))
+        keys.emplace(item.node().attribute("name").value(), "store.xml");
     return keys;
 }
 

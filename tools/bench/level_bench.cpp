@@ -236,9 +236,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "a measurement failed\n");
         return 1;
     }
-    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms\n", kLevel, median, p99);
+    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms\n", kLevel, median,
+                p99);
     std::printf("title screen idle: %.1f %% of one core\n", idle);
-    std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n", playing,
-                bare, playing - bare);
+    std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n",
+                playing, bare, playing - bare);
     return 0;
 }
