@@ -22,15 +22,18 @@ const char* const kFontList = "data/share/font fonts.xml";
 const char* const kCursorFile = "data/share/main/other gCursor.xml";
 
 // The windows opened (resources held) at start, after "Title" and "Title_Top" on a desktop.
-const char* const kStartWindows[] = {"Options", "Confirm_Exit", "Players", "Packs", "Sidebar", "Trophy", "Levels"};
+const char* const kStartWindows[] = {"Options", "Confirm_Exit", "Players", "Packs",
+                                     "Sidebar", "Trophy",       "Levels"};
 
 // Menu pages with their title windows; the title goes before its page.
 struct MenuPage {
     const char* page;
     const char* title;
 };
-const MenuPage kMenuPages[] = {
-    {"Packs", "Pack_Title"}, {"Levels", "Level_Title"}, {"Tutorial", "Tutorial_Title"}, {"Trophy", "Trophy_Title"}};
+const MenuPage kMenuPages[] = {{"Packs", "Pack_Title"},
+                               {"Levels", "Level_Title"},
+                               {"Tutorial", "Tutorial_Title"},
+                               {"Trophy", "Trophy_Title"}};
 
 // The bars around the menu pages, in the order the frame's hidden callback looks for one.
 const char* const kMenuBars[] = {"Sumie", "Stars", "Heart", "Sidebar"};
@@ -59,7 +62,8 @@ gcGame::gcGame(gcGameData* data)
     m_board.board.SetParts(&m_parts);
     m_board.SetPanel(&m_panel);
     Subscribe(EV_CURSOR_CHANGED, this, [](void* self) { static_cast<gcGame*>(self)->OnCursorChanged(); });
-    Subscribe(EV_FULLSCREEN_CHANGED, this, [](void* self) { static_cast<gcGame*>(self)->OnFullscreenChanged(); });
+    Subscribe(EV_FULLSCREEN_CHANGED, this,
+              [](void* self) { static_cast<gcGame*>(self)->OnFullscreenChanged(); });
     Subscribe(EV_MUSIC_VOLUME_CHANGED, this,
               [](void* self) { static_cast<gcGame*>(self)->OnMusicVolumeChanged(); });
     Subscribe(EV_SOUNDS_VOLUME_CHANGED, this,
@@ -164,10 +168,9 @@ bool gcGame::LoadResources() {
     {
         pugi::xml_document settings;
         if (LoadGameplayDocument("settings", settings)) m_gameplay.LoadSettings(settings.document_element());
-        m_gameplay.controls.LoadAll(
-            [this](const std::string& key, pugi::xml_document& document) {
-                return LoadGameplayDocument(key, document);
-            });
+        m_gameplay.controls.LoadAll([this](const std::string& key, pugi::xml_document& document) {
+            return LoadGameplayDocument(key, document);
+        });
         pugi::xml_document effects;
         if (LoadGameplayDocument("effects", effects)) m_gameplay.LoadEffects(effects.document_element());
     }
@@ -318,7 +321,8 @@ bool gcGame::StartLevel(const std::string& fullLevelName) {
     Windows().queue.clear();
     // Only a question window can answer; anything else under that name would leave the level
     // paused with nothing to resume it.
-    if (ShouldAskTutorial() && dynamic_cast<KCWindow_Confirm*>(Windows().FindWindow("GP_Tutorial_Question"))) {
+    if (ShouldAskTutorial() &&
+        dynamic_cast<KCWindow_Confirm*>(Windows().FindWindow("GP_Tutorial_Question"))) {
         ProcessCommand("gameplay::pause");
         Windows().ShowConfirmChoice("GP_Tutorial_Question", this, [](void* self, int answer) {
             static_cast<gcGame*>(self)->OnTutorialQuestionAnswer(answer);

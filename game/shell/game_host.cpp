@@ -20,7 +20,8 @@ constexpr float kRulesConfirmDelay = 2.0f;
 
 // --- The panel ---
 
-gcGamePanel::gcGamePanel(gsProcess_Settings* settings, KES::gDispatcher* dispatcher, const KCFontLibrary* fonts)
+gcGamePanel::gcGamePanel(gsProcess_Settings* settings, KES::gDispatcher* dispatcher,
+                         const KCFontLibrary* fonts)
     : ambient(settings, dispatcher, fonts) {}
 
 bool gcGamePanel::Load() {

@@ -100,7 +100,8 @@ void gcGame::OnCurrentPlayerChanged(KCPlayerManager* /*manager*/, KCPlayer* play
     m_data->packs.ApplyProgress(*profile);
     CheckAllTrophies(profile);
     profile->statistics.listenerObject = this;
-    profile->statistics.listenerFunction = [](void* self, const std::string& name, const KCProperty& property) {
+    profile->statistics.listenerFunction = [](void* self, const std::string& name,
+                                              const KCProperty& property) {
         static_cast<gcGame*>(self)->NotifyPlayerPropertyChanged(name, property);
     };
     Windows().RefreshAll();
@@ -280,7 +281,8 @@ void gcGame::ShowAd(const std::string& placement) {
 
 void gcGame::HideBannerAds() {
     for (KEAdProvider provider : {AD_ADMOB, AD_IAD})
-        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(provider)) wrapper->HideAd(AD_TYPE_BANNER, "");
+        if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(provider))
+            wrapper->HideAd(AD_TYPE_BANNER, "");
 }
 
 void gcGame::RequestOffers() {
@@ -316,7 +318,8 @@ void gcGame::OnAdClosed(KEAdProvider provider) {
 
 void gcGame::OnAdStateChanged(KEAdProvider provider, int state, int) {
     if (provider != AD_CHARTBOOST || state != 2) return;
-    if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(provider)) wrapper->ShowAd(AD_TYPE_FULLSCREEN, "");
+    if (KIAdWrapper* wrapper = KCAdManager::Instance().GetWrapper(provider))
+        wrapper->ShowAd(AD_TYPE_FULLSCREEN, "");
 }
 
 void gcGame::OnOfferWallAvailable(KEAdProvider provider, int) {

@@ -15,10 +15,10 @@
 
 namespace {
 
-#define GC_WINDOW_TYPE(function, text)      \
-    const std::string& function() {         \
+#define GC_WINDOW_TYPE(function, text)       \
+    const std::string& function() {          \
         static const std::string type(text); \
-        return type;                        \
+        return type;                         \
     }
 
 }  // namespace

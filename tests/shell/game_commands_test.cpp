@@ -96,8 +96,9 @@ TEST_F(GameCommands, WindowCommandsOpenOnceAndIgnoreWhatIsNotThere) {
     std::vector<std::string> withOptions = before;
     withOptions.push_back("Options");
     std::sort(withOptions.begin(), withOptions.end());
-    for (const char* ignored : {"windows::close::Shop", "windows::open", "windows::close", "windows::open::NoSuchWindow",
-                                "windows::show::Shop", "Windows::close::Options", "focus_lost::x::y"}) {
+    for (const char* ignored :
+         {"windows::close::Shop", "windows::open", "windows::close", "windows::open::NoSuchWindow",
+          "windows::show::Shop", "Windows::close::Options", "focus_lost::x::y"}) {
         game->ProcessCommand(ignored);
         EXPECT_EQ(OpenNames(), withOptions) << ignored;
         EXPECT_FALSE(Window("Options")->busy) << ignored;
@@ -142,8 +143,10 @@ TEST_F(GameCommands, StartingALevelQueuesTheStartCardAndPlaysTheLevelShow) {
     // Back to the menus: the level closes and the menu frame shows.
     game->EnterMenus();
     EXPECT_FALSE(game->Gameplay().running);
-    for (const char* frame : {"Back", "Sidebar", "Sumie", "Heart"})
-        if (Window(frame)) EXPECT_TRUE(IsOpen(frame)) << frame;
+    for (const char* frame : {"Back", "Sidebar", "Sumie", "Heart"}) {
+        ASSERT_NE(Window(frame), nullptr) << frame;
+        EXPECT_TRUE(IsOpen(frame)) << frame;
+    }
 }
 
 TEST_F(GameCommands, ALevelThatDoesNotLoadBringsBackTheLevelList) {

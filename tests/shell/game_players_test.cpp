@@ -151,7 +151,8 @@ TEST_F(GamePlayers, EveryAwardQueuesItsOwnPopUpAndTheLastOneBringsTheAllTrophies
     // Every trophy but two is held already.
     const char* const last[] = {kMoneyTrophy, gcGame::kTrophyInTime};
     for (const auto& trophy : Data()->trophies.Trophies())
-        trophy->unlocked = trophy->name != gcGame::kTrophyAll && trophy->name != last[0] && trophy->name != last[1];
+        trophy->unlocked =
+            trophy->name != gcGame::kTrophyAll && trophy->name != last[0] && trophy->name != last[1];
     Windows()->queue.clear();
     popup->trophies.clear();
 
@@ -178,7 +179,8 @@ TEST_F(GamePlayers, WithoutThePopUpAnAwardStillPaysButShowsNothing) {
     ASSERT_NE(popup, nullptr);
     popup->_name = "Trophy_Get_elsewhere";
     Current()->statistics.SetInt("money", 0);
-    for (const auto& trophy : Data()->trophies.Trophies()) trophy->unlocked = trophy->name != gcGame::kTrophyAll;
+    for (const auto& trophy : Data()->trophies.Trophies())
+        trophy->unlocked = trophy->name != gcGame::kTrophyAll;
     Windows()->queue.clear();
 
     Game()->AwardTrophy(kMoneyTrophy);
@@ -192,7 +194,8 @@ TEST_F(GamePlayers, WithoutThePopUpAnAwardStillPaysButShowsNothing) {
 
 TEST_F(GamePlayers, AllOtherTrophiesHeldLooksAtEveryTrophyButTheLast) {
     EXPECT_FALSE(Game()->AllOtherTrophiesHeld());
-    for (const auto& trophy : Data()->trophies.Trophies()) trophy->unlocked = trophy->name != gcGame::kTrophyAll;
+    for (const auto& trophy : Data()->trophies.Trophies())
+        trophy->unlocked = trophy->name != gcGame::kTrophyAll;
     EXPECT_TRUE(Game()->AllOtherTrophiesHeld());
     Trophy(kMoneyTrophy)->unlocked = false;
     EXPECT_FALSE(Game()->AllOtherTrophiesHeld());
@@ -256,7 +259,8 @@ TEST_F(GamePlayers, LosingAHeartNeedsTheHeartRuleAProfileAndAnOrdinaryPack) {
     };
     gcPlayer* player = Current();
     for (const HeartCase& c : cases) {
-        const std::string label = "heart " + std::to_string(c.heartKey) + (c.tutorialPack ? ", tutorial, " : ", ordinary, ") +
+        const std::string label = "heart " + std::to_string(c.heartKey) +
+                                  (c.tutorialPack ? ", tutorial, " : ", ordinary, ") +
                                   std::to_string(c.hearts) + " hearts";
         gcApplication::Instance().Edition().SetInt("heart", c.heartKey);
         ASSERT_TRUE(packs.SelectLevel(c.tutorialPack ? tutorialLevel : ordinaryLevel));
@@ -303,7 +307,9 @@ TEST_F(GamePlayers, TheCursorOptionSwapsPointersOnTheDesktopOnly) {
         bool custom;  // the game's pointer is drawn, the system's hidden
     };
     const Case cases[] = {
-        {"pc", true, false, false}, {"pc", true, true, true}, {"pc", false, false, true},
+        {"pc", true, false, false},
+        {"pc", true, true, true},
+        {"pc", false, false, true},
         {"ios", true, false, true},  // unchanged from the case before
     };
     gcPlayer* player = Current();
@@ -312,7 +318,8 @@ TEST_F(GamePlayers, TheCursorOptionSwapsPointersOnTheDesktopOnly) {
         if (!c.player) RemoveCurrent();
         if (player && c.player) player->gameCursor = c.gameCursor;
         Data()->dispatcher.Post(EV_CURSOR_CHANGED, false);
-        EXPECT_EQ(Game()->Cursor().visible != 0, c.custom) << c.platform << (c.player ? " player" : " nobody");
+        EXPECT_EQ(Game()->Cursor().visible != 0, c.custom)
+            << c.platform << (c.player ? " player" : " nobody");
         EXPECT_EQ(KES::g_Window->systemCursorShown, !c.custom) << c.platform;
         if (!c.player) player = nullptr;
     }

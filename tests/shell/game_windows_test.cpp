@@ -100,7 +100,8 @@ TEST_P(GameWindows, ALevelOfEveryPackShowsItsPacksBackground) {
     packs.GetPacks(KEPack::TUTORIAL).front().LevelAt(0).GetPropertyMutable("stars").SetInt(1);
     bool first = true;
     for (const KCPack& pack : packs.GetPacks(KEPack::ORDINARY)) {
-        ASSERT_TRUE(Game()->StartLevel(pack.LevelAt(0).properties.GetConst("name").GetString())) << pack.Name();
+        ASSERT_TRUE(Game()->StartLevel(pack.LevelAt(0).properties.GetConst("name").GetString()))
+            << pack.Name();
         // Only the level is on the screen.
         Windows()->queue.clear();
         std::vector<std::string> open;

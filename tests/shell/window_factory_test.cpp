@@ -74,14 +74,14 @@ TEST(WindowFactory, EveryTypeMakesItsClassLoadedUnderItsName) {
 
 TEST(WindowFactory, WhatItDoesNotKnowGivesNoWindow) {
     for (const char* attributes : {
-             "_type=\"GG_WINDOW_SHOP\"",                   // no name
-             "_name=\"Shop\"",                             // no type
-             "_type=\"\" _name=\"Shop\"",                  // empty type
-             "_type=\"gg_window_shop\" _name=\"Shop\"",    // another letter case
-             "_type=\"GG_WINDOW_SHOP \" _name=\"Shop\"",   // a trailing blank
-             "_type=\"GG_WINDOW_UNKNOWN\" _name=\"Shop\"", // not in the table
-             "_type=\"TWindow_Pack\" _name=\"Packs\"",     // the registry's
-             "_type=\"G_WINDOW_CONFIRM\" _name=\"Ask\"",   // the registry's
+             "_type=\"GG_WINDOW_SHOP\"",                    // no name
+             "_name=\"Shop\"",                              // no type
+             "_type=\"\" _name=\"Shop\"",                   // empty type
+             "_type=\"gg_window_shop\" _name=\"Shop\"",     // another letter case
+             "_type=\"GG_WINDOW_SHOP \" _name=\"Shop\"",    // a trailing blank
+             "_type=\"GG_WINDOW_UNKNOWN\" _name=\"Shop\"",  // not in the table
+             "_type=\"TWindow_Pack\" _name=\"Packs\"",      // the registry's
+             "_type=\"G_WINDOW_CONFIRM\" _name=\"Ask\"",    // the registry's
          })
         EXPECT_EQ(Make(attributes), nullptr) << attributes;
     EXPECT_EQ(gcCreateWindow(nullptr), nullptr);

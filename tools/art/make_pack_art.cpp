@@ -22,7 +22,8 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
 // A tint per pack, in pack order; tutorials take the accent.
-const std::uint32_t kTints[] = {kSkyTop, kSuccess, kGold, kHeart, kAccent, 0xFF9B7FD1, 0xFF4FB3A9, 0xFFE08A4F};
+const std::uint32_t kTints[] = {kSkyTop, kSuccess,   kGold,      kHeart,
+                                kAccent, 0xFF9B7FD1, 0xFF4FB3A9, 0xFFE08A4F};
 
 Image Background(std::uint32_t tint) {
     Image image(kWidth, kHeight);
@@ -55,12 +56,14 @@ Image Background(std::uint32_t tint) {
         Shade(tint, -0.5f));
 
     // The controls' column: a little darker, fading out towards the board.
-    image.Cover([](float x, float) { return 0.10f * (1.0f - Smoothstep(150.0f, 260.0f, x)); }, Shade(tint, -0.4f));
+    image.Cover([](float x, float) { return 0.10f * (1.0f - Smoothstep(150.0f, 260.0f, x)); },
+                Shade(tint, -0.4f));
 
     // A soft vignette keeps the edges quiet.
     image.Cover(
         [](float x, float y) {
-            const float dx = (x - kWidth / 2.0f) / (kWidth / 2.0f), dy = (y - kHeight / 2.0f) / (kHeight / 2.0f);
+            const float dx = (x - kWidth / 2.0f) / (kWidth / 2.0f),
+                        dy = (y - kHeight / 2.0f) / (kHeight / 2.0f);
             return 0.12f * Smoothstep(0.8f, 1.6f, std::sqrt(dx * dx + dy * dy));
         },
         Shade(tint, -0.6f));
@@ -89,7 +92,8 @@ int main(int argc, char** argv) {
     const fs::path resources = argv[1];
     std::vector<fs::path> packs;
     for (const fs::directory_entry& entry : fs::directory_iterator(resources))
-        if (entry.is_directory() && fs::exists(entry.path() / "main" / "pack.xml")) packs.push_back(entry.path());
+        if (entry.is_directory() && fs::exists(entry.path() / "main" / "pack.xml"))
+            packs.push_back(entry.path());
     std::sort(packs.begin(), packs.end());
 
     bool ok = true;
