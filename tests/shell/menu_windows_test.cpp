@@ -343,6 +343,8 @@ TEST_F(MenuWindows, NextAfterTheLastLevelGoesToThePackOrTutorialList) {
 
 TEST_F(MenuWindows, PauseMenuOverALevelThatHasEndedLeavesAtOnce) {
     ASSERT_TRUE(StartToTitle());
+    Window("Title")->Hide(true);  // as the level list does, the menus go before the level comes
+    ASSERT_TRUE(WaitForWindowGone("Title_Top"));
     ASSERT_TRUE(Game()->StartLevel("pack01.lvl02"));
     ASSERT_TRUE(WaitForWindow("GP_Start"));
     Window("GP_Start")->Hide(true);
