@@ -106,6 +106,14 @@ GLuint LinkProgram() {
     return program;
 }
 
+bool IsSoftwareRasteriser(const char* renderer) {
+    if (renderer == nullptr) return false;
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
 GLint GlFilter(KE_TEXTURE_FILTER filter) {
     return filter == FILTER_POINT ? GL_NEAREST : GL_LINEAR;
 }
@@ -298,6 +306,10 @@ bool KC_RENDER::CreateDevice() {
     glActiveTexture(GL_TEXTURE0);
     gl->anisotropy = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic");
     if (gl->anisotropy) glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &gl->maxAnisotropy);
+    // Our quads face the screen unrotated, where more anisotropic samples change nothing; software
+    // rasterisers still pay for them on every pixel (about 25 times the frame on llvmpipe), so
+    // there the anisotropic filter samples as plain linear filtering.
+    if (IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) gl->maxAnisotropy = 1.0f;
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_PROGRAM_POINT_SIZE);
