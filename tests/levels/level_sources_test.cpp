@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "thumbnail.h"
 #include "tools/levels/level_sources.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,8 @@ const char* kLayout =
     "selection_no_texture data/share/gameplay selection_no.png\n"
     "pack_item pack.xml\n"
     "background image background.png\n"
+    "icon image icon.png\n"
+    "pack_gui <IMAGE ID=\"0\" TEXTURE=\"{icon}\"/>\n"
     "pages cols 4\n"
     "pages rows 3\n"
     "level_item_size 128 128\n"
@@ -343,7 +346,7 @@ TEST_F(SourcesTest, OutputIsTheSameBytesEveryTimeAndListsEveryLevel) {
     ASSERT_TRUE(Build(first, errors)) << AllErrors(errors);
     ASSERT_TRUE(Build(second, errors)) << AllErrors(errors);
     EXPECT_EQ(first.files, second.files);
-    EXPECT_EQ(first.files.size(), 4u);  // two levels, pages.xml and pack.xml
+    EXPECT_EQ(first.files.size(), 5u);  // two levels, pages.xml, pack.xml and the thumbnail
 
     pugi::xml_document pages;
     ASSERT_TRUE(pages.load_string(first.files.at("pack01/main/pages.xml").c_str()));
@@ -369,6 +372,57 @@ TEST_F(SourcesTest, OutputIsTheSameBytesEveryTimeAndListsEveryLevel) {
     EXPECT_EQ(value("title"), "pack_txt_pack01");
     // The pack's name comes from its folder; a description must never set it.
     EXPECT_FALSE(props.find_child_by_attribute("param", "key", "name"));
+}
+
+// The thumbnail shows the answer of the level the source names, else of the last one played; the
+// pack's widgets name it by its resource id.
+TEST_F(SourcesTest, ThePackThumbnailShowsTheNamedLevelOrTheLastOne) {
+    const std::string levels = "level heart Heart\n" + std::string(kHeart) + "\nlevel bars Bars\n" + kBars;
+    const std::vector<std::pair<std::string, const char*>> cases = {
+        {"", kHeart},  // the heart is harder than the bars, so it is played last
+        {"icon bars\n", kBars},
+        {"icon heart\n", kHeart},
+    };
+    for (const auto& [line, expected] : cases) {
+        Write("pack01.txt", line + Pack("pack01", "ordinary", levels));
+        levels::Content content;
+        levels::Errors errors;
+        ASSERT_TRUE(Build(content, errors)) << AllErrors(errors);
+        ASSERT_TRUE(content.files.count("pack01/image/icon.png")) << line;
+        levels_test::Decoded image;
+        ASSERT_TRUE(levels_test::DecodePng(content.files.at("pack01/image/icon.png"), image)) << line;
+        EXPECT_EQ(image.width, levels::kIconSize);
+        EXPECT_EQ(image.height, levels::kIconSize);
+        nonogram::Picture picture{5, 5, {}};
+        for (const char* c = expected; *c; ++c)
+            if (*c != '\n') picture.cells.push_back(*c == '#');
+        std::string why;
+        EXPECT_TRUE(levels_test::ShowsPicture(image, picture, why)) << line << why;
+        EXPECT_NE(content.files.at("pack01/main/pack.xml").find("TEXTURE=\"pack01/image icon.png\""),
+                  std::string::npos);
+    }
+
+    Write("pack01.txt", "icon owl\n" + Pack("pack01", "ordinary", levels));
+    levels::Content content;
+    levels::Errors errors;
+    EXPECT_FALSE(Build(content, errors));
+    EXPECT_NE(AllErrors(errors).find("'icon' names no level of this pack: 'owl'"), std::string::npos)
+        << AllErrors(errors);
+}
+
+// A board that is not square sits in the middle of the thumbnail, and every cell keeps its place.
+TEST(PackIconPng, CentresABoardThatIsNotSquare) {
+    nonogram::Picture picture{10, 5, {}};
+    for (int i = 0; i < 50; ++i) picture.cells.push_back((i * 7 + i / 10) % 3 == 0);
+    levels_test::Decoded image;
+    ASSERT_TRUE(levels_test::DecodePng(levels::PackIconPng(picture), image));
+    std::string why;
+    EXPECT_TRUE(levels_test::ShowsPicture(image, picture, why)) << why;
+    // The rows above and below the board are plain paper, with no cells drawn.
+    const std::uint8_t* above = &image.rgba[(static_cast<std::size_t>(12) * image.width + 37) * 4];
+    const std::uint8_t* below = &image.rgba[(static_cast<std::size_t>(62) * image.width + 37) * 4];
+    EXPECT_EQ(std::vector<std::uint8_t>(above, above + 4), std::vector<std::uint8_t>(below, below + 4));
+    EXPECT_EQ(above[3], 255);
 }
 
 TEST(ReadLevelPicture, RejectsFilesTheGameCouldNotPlay) {

@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "support/png.h"
+#include "thumbnail.h"
 #include "tools/levels/level_sources.h"
 
 namespace fs = std::filesystem;
@@ -171,6 +172,47 @@ TEST_F(ShippedLevels, FilesAgreeWithTheirSources) {
         for (const fs::path& file : RootFiles(folder))
             EXPECT_TRUE(content_.files.count(name + "/" + file.filename().string()))
                 << file << " has no source";
+    }
+}
+
+// Every pack's tile in the pack list shows its own thumbnail, under the lock of a locked pack: the
+// image its description names is shipped in that pack's folder and shows one of the pack's levels.
+TEST_F(ShippedLevels, EveryPackTileShowsItsOwnThumbnail) {
+    ASSERT_TRUE(built_);
+    std::set<std::string> thumbnails;
+    for (const fs::path& folder : PackFolders()) {
+        const std::string name = folder.filename().string();
+        pugi::xml_document pack;
+        ASSERT_TRUE(pack.load_file((folder / "main" / content_.layout.pack_item).c_str())) << folder;
+        // The images of the tile in drawing order, and the first that comes from the pack's folder.
+        std::vector<std::string> images;
+        for (const pugi::xpath_node& node : pack.document_element().child("GUI").select_nodes(".//IMAGE"))
+            images.push_back(node.node().attribute("TEXTURE").as_string());
+        const auto own = std::find_if(images.begin(), images.end(),
+                                      [&](const std::string& id) { return id.rfind(name + "/", 0) == 0; });
+        ASSERT_NE(own, images.end()) << name << ": the tile shows no picture of its own";
+        const auto lock = std::find(images.begin(), images.end(), "data/share/image/gui lock.png");
+        EXPECT_LT(own, lock) << name << ": the lock must be drawn over the thumbnail";
+
+        const std::size_t blank = own->find(' ');
+        ASSERT_NE(blank, std::string::npos) << *own;
+        const fs::path file = kResources / own->substr(0, blank) / own->substr(blank + 1);
+        const std::string bytes = ReadFile(file);
+        levels_test::Decoded image;
+        ASSERT_TRUE(levels_test::DecodePng(bytes, image)) << file;
+        EXPECT_EQ(image.width, levels::kIconSize) << file;
+        EXPECT_EQ(image.height, levels::kIconSize) << file;
+        EXPECT_TRUE(thumbnails.insert(bytes).second) << file << " is the same picture as another pack's";
+
+        // It shows the answer of one of the pack's own levels.
+        bool shown = false;
+        for (const fs::path& level : RootFiles(folder)) {
+            nonogram::Picture picture;
+            std::string error, why;
+            ASSERT_TRUE(levels::ReadLevelPicture(ReadFile(level), picture, error)) << level << ": " << error;
+            shown = shown || levels_test::ShowsPicture(image, picture, why);
+        }
+        EXPECT_TRUE(shown) << file << " shows none of the pack's levels";
     }
 }
 

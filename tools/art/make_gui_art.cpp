@@ -311,8 +311,7 @@ Image LevelTile(std::uint32_t tint) {
 Image PackTile() {
     constexpr int kW = 220, kH = 160;
     Image image(5 * kW, kH);
-    // A small picture (a heart) in the body, as cells of a 5 by 5 board.
-    static const char* const kPicture[5] = {".#.#.", "#####", "#####", ".###.", "..#.."};
+    // The body stays plain: each pack lays its own thumbnail over the left of it.
     for (int column = 0; column < 5; ++column) {
         const Body body = CellBody(column, kW, kH, 14.0f);
         const Clip clip = ColumnClip(column, kW, kH);
@@ -333,18 +332,6 @@ Image PackTile() {
         image.Fill(
             Intersect(Intersect(shape, Above(top + 46.0f)), Grow(Outline(Above(top + 44.0f), 2.0f), 0.0f)),
             0x22000000, clip);
-        // The little board in the body.
-        const float cell = 13.0f, bx = body.cx - body.hw + 16.0f, by = top + 56.0f;
-        image.Fill(RoundRect(bx + cell * 2.5f, by + cell * 2.5f, cell * 2.5f + 4, cell * 2.5f + 4, 5.0f),
-                   locked ? 0xFFCFCAC2 : 0xFFEFE8DB, clip);
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 5; ++col) {
-                const float x = bx + cell * (static_cast<float>(col) + 0.5f);
-                const float y = by + cell * (static_cast<float>(row) + 0.5f);
-                const bool filled = kPicture[row][col] == '#';
-                const std::uint32_t colour = locked ? 0xFFA9A49C : (filled ? kHeart : 0xFFE2D9C9);
-                image.Fill(RoundRect(x, y, cell / 2 - 1.0f, cell / 2 - 1.0f, 2.5f), colour, clip);
-            }
         image.Border(shape, column == 1 || column == 3 ? 3.0f : 1.5f,
                      locked ? 0xFFBDB8AF : (column == 1 || column == 3 ? kAccent : kRim), clip);
     }

@@ -8,6 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include "tools/zlib_compress.h"
+#define STBIW_ZLIB_COMPRESS ZlibCompress
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
 namespace levels {
 
 namespace fs = std::filesystem;
@@ -99,12 +105,14 @@ const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
 // The lines inside a "GUI" element with each placeholder replaced; nothing without lines.
 std::string GuiElement(const std::vector<std::string>& lines,
-                       const std::vector<std::pair<std::string, std::string>>& fields, const std::string& indent) {
+                       const std::vector<std::pair<std::string, std::string>>& fields,
+                       const std::string& indent) {
     if (lines.empty()) return {};
     std::string s = indent + "<GUI>\n";
     for (std::string line : lines) {
         for (const auto& [name, value] : fields)
-            for (std::size_t at = line.find(name); at != std::string::npos; at = line.find(name, at + value.size()))
+            for (std::size_t at = line.find(name); at != std::string::npos;
+                 at = line.find(name, at + value.size()))
                 line.replace(at, name.size(), value);
         s += indent + "\t" + line + "\n";
     }
@@ -133,6 +141,7 @@ bool ParseLayout(const fs::path& file, const std::string& text, Layout& out, Err
         {"selection_no_texture", &out.selection_no_texture},
         {"pack_item", &out.pack_item},
         {"background", &out.background},
+        {"icon", &out.icon},
         {"level_item_size", &out.level_item_size},
         {"pack_item_size", &out.pack_item_size},
     };
@@ -223,6 +232,8 @@ bool ParsePackSource(const fs::path& file, const std::string& text, PackSource& 
             out.title = value;
         } else if (key == "type") {
             type = value;
+        } else if (key == "icon") {
+            out.icon = value;
         } else if (number) {
             if (!ParseInt(value, *number) || *number < 0)
                 errors.push_back(Where(file, n) + "'" + key + "' needs a whole number of 0 or more");
@@ -439,6 +450,16 @@ bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Err
         const std::string number = std::to_string(i + 1);
         out.levels[i].file_name = "lvl" + std::string(number.size() < 2 ? 1 : 0, '0') + number + ".xml";
     }
+    out.icon = out.levels.back().source;
+    if (!pack.icon.empty()) {
+        const auto named = std::find_if(out.levels.begin(), out.levels.end(),
+                                        [&](const BuiltLevel& l) { return l.source->name == pack.icon; });
+        if (named == out.levels.end()) {
+            errors.push_back(at + "'icon' names no level of this pack: '" + pack.icon + "'");
+            return false;
+        }
+        out.icon = named->source;
+    }
     return true;
 }
 
@@ -508,9 +529,92 @@ std::string PackFileText(const Layout& layout, const PackSource& pack) {
     s += Param("background", pack.folder + "/" + layout.background, "\t\t");
     for (const auto& [key, value] : layout.pack_properties) s += Param(key, value, "\t\t");
     s += "\t</property>\n";
-    s += GuiElement(layout.pack_gui, {{"{title}", PackTitleKey(pack)}, {"{price}", std::to_string(pack.price)}}, "\t");
+    s += GuiElement(layout.pack_gui,
+                    {{"{title}", PackTitleKey(pack)},
+                     {"{price}", std::to_string(pack.price)},
+                     {"{icon}", PackIconId(layout, pack)}},
+                    "\t");
     s += "</pack>\n";
     return s;
+}
+
+namespace {
+
+// Whether a point lies in a rounded rectangle centred on the origin: half size `half`, corner
+// radius `radius`, all in the same whole units.
+bool InRoundRect(std::int64_t x, std::int64_t y, std::int64_t half, std::int64_t radius) {
+    x = x < 0 ? -x : x;
+    y = y < 0 ? -y : y;
+    if (x > half || y > half) return false;
+    const std::int64_t dx = x - (half - radius), dy = y - (half - radius);
+    return dx <= 0 || dy <= 0 || dx * dx + dy * dy <= radius * radius;
+}
+
+}  // namespace
+
+std::string PackIconPng(const nonogram::Picture& picture) {
+    constexpr int kMargin = 5;   // paper around the cells
+    constexpr int kSamples = 4;  // per pixel and axis, for soft edges
+    constexpr std::uint32_t kBacking = 0xFFEFE8DB;
+    constexpr std::uint32_t kEmpty = 0xFFE2D9C9;
+    constexpr std::uint32_t kInk = 0xFF2E3A4A;
+    const std::int64_t n = std::max({picture.width, picture.height, 1});
+    // Units: 1 / (2 kSamples n) pixel, so that sample centres and cell edges are whole numbers.
+    const std::int64_t unit = 2 * kSamples * n;
+    const std::int64_t cell = (kIconSize - 2 * kMargin) * 2 * kSamples;
+    const std::int64_t left = kMargin * unit + (n - picture.width) * cell / 2;
+    const std::int64_t top = kMargin * unit + (n - picture.height) * cell / 2;
+    const std::int64_t gap = cell * 12 / 100, corner = cell * 44 / 100;  // doubled units below
+    const std::int64_t whole = kIconSize * unit, backing_corner = 7 * unit * 2;
+
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(kIconSize) * kIconSize * 4);
+    for (int py = 0; py < kIconSize; ++py)
+        for (int px = 0; px < kIconSize; ++px) {
+            std::uint32_t sum[3] = {0, 0, 0}, covered = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const std::int64_t x = (2 * kSamples * px + 2 * sx + 1) * n;
+                    const std::int64_t y = (2 * kSamples * py + 2 * sy + 1) * n;
+                    if (!InRoundRect(2 * x - whole, 2 * y - whole, whole, backing_corner)) continue;
+                    std::uint32_t colour = kBacking;
+                    const std::int64_t cx = x - left, cy = y - top;
+                    if (cx >= 0 && cy >= 0 && cx < picture.width * cell && cy < picture.height * cell) {
+                        const int column = static_cast<int>(cx / cell), row = static_cast<int>(cy / cell);
+                        const std::int64_t lx = 2 * (cx - column * cell) - cell;
+                        const std::int64_t ly = 2 * (cy - row * cell) - cell;
+                        if (InRoundRect(lx, ly, cell - gap, corner))
+                            colour = picture.At(column, row) ? kInk : kEmpty;
+                    }
+                    sum[0] += colour >> 16 & 0xFF;
+                    sum[1] += colour >> 8 & 0xFF;
+                    sum[2] += colour & 0xFF;
+                    ++covered;
+                }
+            unsigned char* out = &rgba[(static_cast<std::size_t>(py) * kIconSize + px) * 4];
+            if (covered == 0) continue;
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<unsigned char>((sum[c] + covered / 2) / covered);
+            out[3] =
+                static_cast<unsigned char>((covered * 255 + kSamples * kSamples / 2) / (kSamples * kSamples));
+        }
+    std::string png;
+    stbi_write_png_to_func(
+        [](void* context, void* data, int size) {
+            static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                       static_cast<std::size_t>(size));
+        },
+        &png, kIconSize, kIconSize, 4, rgba.data(), kIconSize * 4);
+    return png;
+}
+
+std::string PackIconId(const Layout& layout, const PackSource& pack) {
+    return pack.folder + "/" + layout.icon;
+}
+
+std::string PackIconFile(const Layout& layout, const PackSource& pack) {
+    // A resource id is "<group> <file>", the group being the folder below Resources.
+    std::string id = PackIconId(layout, pack);
+    std::replace(id.begin(), id.end(), ' ', '/');
+    return id;
 }
 
 bool ReadTextFile(const fs::path& file, std::string& out) {
@@ -573,6 +677,7 @@ bool BuildContent(const fs::path& sources, Content& out, Errors& errors) {
                 LevelFileText(out.layout, *level.source, level.bonuses);
         out.files[pack.folder + "/main/pages.xml"] = PagesFileText(out.layout, built);
         out.files[pack.folder + "/main/" + out.layout.pack_item] = PackFileText(out.layout, pack);
+        out.files[PackIconFile(out.layout, pack)] = PackIconPng(built.icon->picture);
         out.built.push_back(std::move(built));
     }
     return errors.size() == errors_before;

@@ -46,6 +46,7 @@ struct Layout {
     std::string selection_no_texture;
     std::string pack_item = "pack.xml";
     std::string background = "image background.png";  // within the pack folder: "<pack>/" + this
+    std::string icon = "image icon.png";              // the pack's thumbnail, within the pack folder likewise
     // Attributes of the level list element of "pages.xml", in order.
     std::vector<std::pair<std::string, std::string>> pages;
     std::string level_item_size;
@@ -53,8 +54,8 @@ struct Layout {
     // Widget ids that the pack and level lists read from each item's properties, in order.
     std::vector<std::pair<std::string, std::string>> level_properties;
     std::vector<std::pair<std::string, std::string>> pack_properties;
-    // Widget XML of each item's "GUI" element, one line each; in the pack's, "{title}" and "{price}"
-    // stand for the pack's title key and price.
+    // Widget XML of each item's "GUI" element, one line each; in the pack's, "{title}", "{price}" and
+    // "{icon}" stand for the pack's title key, price and thumbnail.
     std::vector<std::string> level_gui;
     std::vector<std::string> pack_gui;
 };
@@ -75,6 +76,7 @@ struct PackSource {
     int is_lock = 0;
     int price = 0;
     int condition_to_pass = 0;
+    std::string icon;  // the level whose answer is the pack's thumbnail; empty: the last one played
     std::vector<LevelSource> levels;
 };
 
@@ -113,7 +115,8 @@ struct BuiltLevel {
 
 struct BuiltPack {
     const PackSource* source = nullptr;
-    std::vector<BuiltLevel> levels;  // in the order of the level files
+    std::vector<BuiltLevel> levels;     // in the order of the level files
+    const LevelSource* icon = nullptr;  // the level drawn as the pack's thumbnail
 };
 
 // Everything made from the sources: the packs and every output file, keyed by its path relative
@@ -137,6 +140,14 @@ bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Err
 std::string LevelFileText(const Layout& layout, const LevelSource& level, int bonuses);
 std::string PagesFileText(const Layout& layout, const BuiltPack& pack);
 std::string PackFileText(const Layout& layout, const PackSource& pack);
+
+// The pack's thumbnail: the answer of one level as small rounded cells in ink on paper, kIconSize
+// pixels square, as PNG bytes. Integer drawing, so the bytes are the same on every build.
+constexpr int kIconSize = 74;
+std::string PackIconPng(const nonogram::Picture& picture);
+// The resource id of a pack's thumbnail ("pack01/image icon.png") and its file below Resources.
+std::string PackIconId(const Layout& layout, const PackSource& pack);
+std::string PackIconFile(const Layout& layout, const PackSource& pack);
 
 // Localization keys of the titles.
 std::string LevelTitleKey(const LevelSource& level);
