@@ -297,6 +297,9 @@ void KCWindow::Hide(bool immediate) {
 int KCWindow::OnShowFinished(void* argument) {
     auto* window = static_cast<KCWindow*>(argument);
     window->busy = false;
+    // The fade tween starts a frame after the completion timer and is one frame short of its end
+    // here; a hide now would delete it and leave the tree part transparent.
+    if (window->openType == SH_FADE) window->gui->root->SetAlpha(1.0f);
     window->OnShown();
     window->shownClosure();
     return 0;

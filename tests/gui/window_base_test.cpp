@@ -449,3 +449,47 @@ TEST_F(WindowFixture, ChildListGetsOpenCloseAndInputWithTheKey) {
 }
 
 }  // namespace
+
+// Hides its window the moment the window reports it has finished appearing, noting the tree's
+// alpha then.
+struct HideWhenShown {
+    KCWindowManager* manager = nullptr;
+    ScriptedWidget* widget = nullptr;
+    std::string name;
+    float alphaWhenShown = -1.0f;
+    static void OnShown(void* self) {
+        auto* hider = static_cast<HideWhenShown*>(self);
+        if (hider->alphaWhenShown >= 0.0f) return;
+        hider->alphaWhenShown = hider->widget->alpha;
+        hider->manager->HideWindow(hider->name, false);
+    }
+};
+
+TEST_F(WindowFixture, FadeHiddenTheMomentItIsShownStaysOpaqueThroughTheHideDelay) {
+    for (const char* close : {"SH_FADE", "SH_MOVE_UP", "SH_MOMENTAL"}) {
+        SCOPED_TRACE(close);
+        const std::string name = std::string("w_") + close;
+        LogWindow* window = LoadLogWindow(name, std::string("_typeOpen=\"SH_FADE\" _typeClose=\"") + close +
+                                                    "\" _timeShow=\"0.4\" _delayHide=\"1\"");
+        HideWhenShown hider{manager, window->AddWidget(1), name};
+        window->shownClosure = Closure<void()>(&hider, &HideWhenShown::OnShown);
+        manager->ShowWindow(name, false);
+        for (int i = 0; i < 10 && hider.alphaWhenShown < 0.0f; ++i) Frame(0.1f);
+        // Finished appearing means fully there, and it stays so until the delayed hide starts.
+        EXPECT_FLOAT_EQ(hider.alphaWhenShown, 1.0f);
+        Frames(5, 0.1f);
+        EXPECT_FLOAT_EQ(hider.widget->alpha, 1.0f);
+        EXPECT_TRUE(window->IsHiding());
+        for (int i = 0; i < 30 && !window->hidden; ++i) Frame(0.1f);
+        ASSERT_TRUE(window->hidden);
+
+        // The next show ends fully opaque too.
+        window->shownClosure = {};
+        manager->ShowWindow(name, false);
+        for (int i = 0; i < 30 && window->busy; ++i) Frame(0.1f);
+        ASSERT_FALSE(window->busy);
+        EXPECT_FLOAT_EQ(hider.widget->alpha, 1.0f);
+        manager->HideWindow(name, true);
+        Frames(12, 0.1f);
+    }
+}
