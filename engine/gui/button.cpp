@@ -68,6 +68,13 @@ KS_GUI_EVENT* KC_GUI_BUTTON5::OnMouseMove() {
 KS_GUI_EVENT* KC_GUI_BUTTON5::OnKeyDown() {
     event.code = GUI_NONE;
     if (!hot || state != HOVER || GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
+    // The hover is only re-checked on moves: one that went to another window, or came while this
+    // one was hidden, leaves it stale, and a press away from the button must not take it.
+    if (!PointerInside()) {
+        SetState(NORMAL);
+        hot = 0;
+        return nullptr;
+    }
     SetState(PRESSED);
     InvokeCallback(onPress);
     event.code = GUI_PRESS;

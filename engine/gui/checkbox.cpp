@@ -57,6 +57,15 @@ KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnMouseMove() {
 KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnKeyDown() {
     event.code = GUI_NONE;
     if (!((state == HOVER && hot) || (state == CHECKED && over))) return nullptr;
+    // Hover seen on an earlier move may be stale (the move went to another window).
+    const KS_VECTOR2 p = GuiPointer();
+    if (!hitShape || !hitShape->HitTest(p.x, p.y)) {
+        if (state == HOVER) state = UNCHECKED;
+        over = 0;
+        hot = 0;
+        ShowState();
+        return nullptr;
+    }
     if (state == HOVER) state = PRESSED;
     pressed = 1;
     InvokeCallback(onPress);

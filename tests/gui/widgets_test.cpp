@@ -2,6 +2,7 @@
 // pointer positions.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/gui/checkbox.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
+#include "engine/gui/message_data.h"
+#include "engine/gui/pages_item.h"
 #include "engine/gui/panel.h"
 #include "gui/gui_test_support.h"
 
@@ -121,6 +124,52 @@ TEST_F(ButtonTest, HoverTimerFollowsAButtonMovingUnderAStillPointer) {
     EXPECT_EQ(button->hot, 0);
 }
 
+// The hover is re-checked only on moves; a move the button never saw (it went to a window above,
+// or came while the button's window was hidden) must not let a press elsewhere take the button.
+TEST_F(ButtonTest, PressAwayFromAStaleHoverNeitherPressesNorClicks) {
+    EXPECT_EQ(MoveTo(100, 100), KES::GUI_ENTER);
+    in->MoveTo(300, 300);  // not dispatched
+    EXPECT_EQ(Press(), -1);
+    EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::NORMAL);
+    EXPECT_EQ(button->hot, 0);
+    EXPECT_EQ(Release(), -1);
+    // Back over it, the button works as before.
+    EXPECT_EQ(MoveTo(100, 100), KES::GUI_ENTER);
+    EXPECT_EQ(Press(), KES::GUI_PRESS);
+    EXPECT_EQ(Release(), KES::GUI_CLICK);
+}
+
+// A pack or level tile: a page item whose tree is one button. Hovered while its list was shown,
+// then pressed elsewhere after the list was hidden and shown again: the tile is not clicked.
+TEST_F(ButtonTest, PageItemIsNotClickedThroughAStaleHover) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        R"(<item size="20 20"><GUI><BUTTON5 ID="9" TEXTURE="g btn.png"><POSITION>0 0</POSITION></BUTTON5></GUI></item>)"));
+    KCPagesItem item(doc.document_element(), 0, nullptr);
+    item.HandleMessage(KES::MSG_OPEN, 0.0f, 0.0f, 0.0f, nullptr);
+    item.HandleMessage(KES::MSG_SET_POSITION, 100.0f, 100.0f, 0.0f, nullptr);
+    void* left = KES::KeyToMessageData(1);
+    struct Step {
+        int x, y;
+        int clicked;
+    };
+    // Over the tile; elsewhere with no move delivered; then over it again with a move.
+    const Step steps[] = {{100, 100, KES::RESULT_STOP}, {300, 300, 0}, {100, 100, KES::RESULT_STOP}};
+    bool first = true;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.x);
+        in->MoveTo(step.x, step.y);
+        if (first || step.clicked != 0) item.HandleMessage(KES::MSG_MOUSE_MOVE, 0.0f, 0.0f, 0.0f, nullptr);
+        first = false;
+        in->Down();
+        item.HandleMessage(KES::MSG_MOUSE_DOWN, 0.0f, 0.0f, 0.0f, left);
+        in->Up();
+        EXPECT_EQ(item.HandleMessage(KES::MSG_MOUSE_UP, 0.0f, 0.0f, 0.0f, left), step.clicked);
+        in->Still();
+    }
+    item.HandleMessage(KES::MSG_CLOSE, 0.0f, 0.0f, 0.0f, nullptr);
+}
+
 TEST_F(ButtonTest, CallbacksFireWithTheirEvents) {
     g_Calls = 0;
     button->onEnter = Counter();
@@ -207,6 +256,23 @@ TEST_F(CheckboxTest, EveryMoveOverACheckedBoxReportsEnter) {
     EXPECT_EQ(MoveTo(49, 50), KES::GUI_ENTER);
     EXPECT_EQ(MoveTo(100, 50), -1);
     EXPECT_EQ(box->over, 0);
+}
+
+TEST_F(CheckboxTest, PressAwayFromAStaleHoverIsIgnored) {
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked);
+        box->SetChecked(checked, false);
+        EXPECT_EQ(MoveTo(50, 50), KES::GUI_ENTER);
+        in->MoveTo(200, 200);  // not dispatched
+        in->Down();
+        EXPECT_EQ(Code(box->DispatchKeyDown()), -1);
+        in->Up();
+        EXPECT_EQ(Code(box->DispatchMouseUp()), -1);
+        in->Still();
+        EXPECT_EQ(box->IsChecked(), checked);
+        EXPECT_EQ(box->hot, 0);
+        MoveTo(300, 300);
+    }
 }
 
 TEST_F(CheckboxTest, AnyKeyPressesAHoveredBox) {
