@@ -5,7 +5,8 @@
 //
 // Prints the CPU time of the whole process per frame while a 20x20 level runs (median and 99th
 // percentile over 600 frames), the process's CPU use while the title screen sits idle (percent of
-// one core over 10 s), and the resident memory of the game while playing and of a bare window.
+// one core over 10 s), and the resident memory of the game while playing. A bare SDL2 + OpenGL
+// window drawing one full-screen textured quad at 60 frames a second is the reference for both.
 // Each measurement is a child process of this program (the same binary with --level, --title or
 // --bare) with a fresh user folder; the game runs at its own pace (60 frames a second, sleeping
 // when ahead), as a player would see it.
@@ -19,6 +20,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -153,27 +155,96 @@ int RunGame(Mode mode) {
     return 0;
 }
 
-// An OpenGL window with nothing in it, cleared and presented at 60 frames a second for 3 s.
+// The reference: a bare SDL2 + OpenGL window on the same driver and context settings as the game,
+// drawing one full-screen textured, blended quad at 60 frames a second. Prints its CPU use (percent
+// of one core over 8 s, after 2 s to settle) and its resident memory.
+GLuint CompileShader(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
 int RunBare() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1024, 768,
                                           SDL_WINDOW_OPENGL);
     if (window == nullptr) return 1;
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context == nullptr) return 1;
+    SDL_GL_SetSwapInterval(1);
+
+    const GLuint program = glCreateProgram();
+    glAttachShader(
+        program,
+        CompileShader(GL_VERTEX_SHADER,
+                      "#version 330 core\n"
+                      "layout(location = 0) in vec2 aPos;\n"
+                      "out vec2 vUv;\n"
+                      "void main() { vUv = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0.0, 1.0); }\n"));
+    glAttachShader(program, CompileShader(GL_FRAGMENT_SHADER,
+                                          "#version 330 core\n"
+                                          "in vec2 vUv;\n"
+                                          "uniform sampler2D uTexture;\n"
+                                          "out vec4 oColor;\n"
+                                          "void main() { oColor = texture(uTexture, vUv); }\n"));
+    glLinkProgram(program);
+    glUseProgram(program);
+    const float corners[] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    GLuint vao = 0, buffer = 0, texture = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    std::vector<std::uint8_t> pixels(std::size_t{1024} * 768 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 / 3);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1024, 768, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    pixels = {};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
     const double start = Seconds(CLOCK_MONOTONIC);
-    while (Seconds(CLOCK_MONOTONIC) - start < 3.0) {
+    double startCpu = 0.0;
+    int frame = 0;
+    for (double wall = 0.0; wall < 10.0; wall = Seconds(CLOCK_MONOTONIC) - start) {
+        if (startCpu == 0.0 && wall >= 2.0) startCpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
         }
         glClearColor(0.27f, 0.27f, 0.27f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         SDL_GL_SwapWindow(window);
-        SDL_Delay(16);
+        // Paced to 60 frames a second by the clock, as the offscreen driver does not wait for a vertical
+        // sync.
+        ++frame;
+        const double next = start + frame / 60.0;
+        const double now = Seconds(CLOCK_MONOTONIC);
+        if (next > now) {
+            const timespec pause{0, static_cast<long>((next - now) * 1e9)};
+            nanosleep(&pause, nullptr);
+        }
     }
-    std::printf("%.1f\n", ResidentMb());
+    const double percent =
+        100.0 * (Seconds(CLOCK_PROCESS_CPUTIME_ID) - startCpu) / (Seconds(CLOCK_MONOTONIC) - start - 2.0);
+    std::printf("%.2f %.1f\n", percent, ResidentMb());
+    glDeleteTextures(1, &texture);
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_Quit();
@@ -229,16 +300,17 @@ int main(int argc, char** argv) {
 
     const std::string folder = argc > 1 ? argv[1] : KES_SOURCE_DIR;
     const std::string self = fs::canonical("/proc/self/exe").string();
-    double median = 0.0, p99 = 0.0, playing = 0.0, idle = 0.0, bare = 0.0;
+    double median = 0.0, p99 = 0.0, playing = 0.0, idle = 0.0, bareIdle = 0.0, bare = 0.0;
     if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf", &median, &p99, &playing) != 3 ||
         std::sscanf(RunChild(self, folder, "--title").c_str(), "%lf", &idle) != 1 ||
-        std::sscanf(RunChild(self, folder, "--bare").c_str(), "%lf", &bare) != 1) {
+        std::sscanf(RunChild(self, folder, "--bare").c_str(), "%lf %lf", &bareIdle, &bare) != 2) {
         std::fprintf(stderr, "a measurement failed\n");
         return 1;
     }
     std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms\n", kLevel, median,
                 p99);
-    std::printf("title screen idle: %.1f %% of one core\n", idle);
+    std::printf("title screen idle: %.1f %% of one core; bare window with one full-screen quad: %.1f %%\n",
+                idle, bareIdle);
     std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n",
                 playing, bare, playing - bare);
     return 0;
