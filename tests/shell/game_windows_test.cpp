@@ -2,10 +2,15 @@
 // clicks, the fade covering the screen before its step runs, and the reset feedback card.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/geometry.h"
+#include "engine/gui/button.h"
+#include "engine/gui/checkbox.h"
 #include "engine/gui/confirm_window.h"
+#include "engine/gui/panel.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
@@ -116,6 +121,53 @@ TEST_P(GameWindows, ALevelOfEveryPackShowsItsPacksBackground) {
         const shell_test::Pixel corner = frame.At(frame.width - 40, 40);
         EXPECT_GT(corner.r + corner.g + corner.b, 3 * 150) << pack.Name();
     }
+}
+
+// Every button, check box and panel of the open windows under the widget, with whether the
+// widget's own pointer test takes the middle of the rectangle the fixture clicks.
+struct Aim {
+    const KES::KC_GUI_OBJECT* widget;
+    bool panel;
+    bool hit;
+};
+
+class WidgetAim : public ShellFixture {
+protected:
+    void CollectAims(const KES::KC_GUI_OBJECT* widget, std::vector<Aim>& aims) {
+        const std::optional<shell_test::Rect> rect = WidgetRect(widget);
+        const float x = rect ? static_cast<float>(rect->CenterX()) : -1.0f;
+        const float y = rect ? static_cast<float>(rect->CenterY()) : -1.0f;
+        if (const auto* button = dynamic_cast<const KES::KC_GUI_BUTTON5*>(widget); button && button->sprite) {
+            float lx = x, ly = y;
+            KES::WorldToLocal(lx, ly, *button->transform);
+            aims.push_back(
+                {widget, false,
+                 0.0f < lx && lx < button->sprite->Width() && 0.0f < ly && ly < button->sprite->Height()});
+        } else if (const auto* panel = dynamic_cast<const KES::KC_GUI_PANEL_BASE*>(widget);
+                   panel && panel->hitShape && panel->hitShape->width > 0.0f) {
+            aims.push_back({widget, true, panel->hitShape->HitTest(x, y)});
+        } else if (const auto* box = dynamic_cast<const KES::KC_GUI_CHECKBOX5*>(widget);
+                   box && box->hitShape) {
+            aims.push_back({widget, false, box->hitShape->HitTest(x, y)});
+        }
+        for (const KES::KC_GUI_OBJECT* child : widget->children) CollectAims(child, aims);
+    }
+};
+
+// Buttons are centred on their position, panels test the pointer through a centred shape of their
+// own: a click aimed by the fixture lands inside each of them.
+TEST_F(WidgetAim, TheMiddleOfEveryClickableWidgetIsInsideIt) {
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    std::vector<Aim> aims;
+    for (KCWindow* window : Windows()->openWindows) CollectAims(window->gui->root, aims);
+    int panels = 0;
+    for (const Aim& aim : aims) {
+        panels += aim.panel ? 1 : 0;
+        EXPECT_TRUE(aim.hit) << "widget " << aim.widget->event.id << (aim.panel ? " (panel)" : "");
+    }
+    EXPECT_GE(panels, 1);
+    EXPECT_GE(aims.size() - static_cast<std::size_t>(panels), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameWindows, ::testing::Values("en", "ru"));

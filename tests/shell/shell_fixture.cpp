@@ -20,6 +20,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/gui.h"
+#include "engine/gui/panel.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/engine.h"
@@ -57,7 +58,9 @@ bool g_CaptureRequested = false;
 Image g_Captured;
 std::vector<std::string> g_Boxes;
 
-void RecordBox(const std::string& caption, const std::string& text) { g_Boxes.push_back(caption + "|" + text); }
+void RecordBox(const std::string& caption, const std::string& text) {
+    g_Boxes.push_back(caption + "|" + text);
+}
 
 // The drawn picture before it is presented, top row first.
 Image ReadBack() {
@@ -123,14 +126,16 @@ public:
         TheRoot().path.clear();
     }
 };
-[[maybe_unused]] ::testing::Environment* const g_Cleanup = ::testing::AddGlobalTestEnvironment(new RootCleanup);
+[[maybe_unused]] ::testing::Environment* const g_Cleanup =
+    ::testing::AddGlobalTestEnvironment(new RootCleanup);
 
 void WriteConfiguration(const std::string& language) {
     pugi::xml_document document;
     const std::string source = std::string(KES_SOURCE_DIR) + "/Resources/game.xml";
     ASSERT_TRUE(document.load_file(source.c_str())) << source;
     for (pugi::xml_node param : document.document_element().children("param")) {
-        if (std::string(param.attribute("key").value()) == "lang") param.attribute("value").set_value(language.c_str());
+        if (std::string(param.attribute("key").value()) == "lang")
+            param.attribute("value").set_value(language.c_str());
     }
     ASSERT_TRUE(document.save_file((TestRoot() + "/Resources/game.xml").c_str(), "\t"));
 }
@@ -144,9 +149,13 @@ std::string ConfigValue(const std::string& key) {
     return "";
 }
 
-SDL_Window* SdlWindow() { return KES::g_Window ? static_cast<SDL_Window*>(KES::g_Window->Handle()) : nullptr; }
+SDL_Window* SdlWindow() {
+    return KES::g_Window ? static_cast<SDL_Window*>(KES::g_Window->Handle()) : nullptr;
+}
 
-Uint32 WindowId() { return SdlWindow() ? SDL_GetWindowID(SdlWindow()) : 0; }
+Uint32 WindowId() {
+    return SdlWindow() ? SDL_GetWindowID(SdlWindow()) : 0;
+}
 
 void PushButton(Uint32 type, int button) {
     SDL_Event event{};
@@ -166,26 +175,49 @@ void PushWindowEvent(SDL_WindowEventID id) {
     SDL_PushEvent(&event);
 }
 
-// The widget's size as the pointer tests see it.
+// The rectangle a pointer-test shape covers: centred on its transform for a circle, placed by the
+// transform's pivot for a rectangle.
+std::optional<Rect> ShapeRect(const KES::KS_HIT_SHAPE* shape) {
+    if (!shape || !shape->transform) return std::nullopt;
+    const KES::KS_TRANSFORM3 world = shape->transform->GetWorld();
+    if (shape->type == KES::KS_HIT_SHAPE::CIRCLE)
+        return Rect{world.position.x - shape->width, world.position.y - shape->width, 2.0f * shape->width,
+                    2.0f * shape->width};
+    if (shape->type != KES::KS_HIT_SHAPE::RECTANGLE) return std::nullopt;
+    return Rect{world.position.x - world.pivot.x * world.scale.x,
+                world.position.y - world.pivot.y * world.scale.y, shape->width * world.scale.x,
+                shape->height * world.scale.y};
+}
+
+// The hit shape of the widgets that test the pointer through one (check boxes and panels; a
+// panel's shape has a centred transform of its own), else null.
+const KES::KS_HIT_SHAPE* HitShapeOf(const KES::KC_GUI_OBJECT* widget) {
+    if (const auto* box = dynamic_cast<const KES::KC_GUI_CHECKBOX5*>(widget)) return box->hitShape;
+    if (const auto* ios = dynamic_cast<const KES::KC_GUI_CHECKBOX_IOS*>(widget)) return ios->hitShape;
+    if (const auto* panel = dynamic_cast<const KES::KC_GUI_PANEL_BASE*>(widget)) return panel->hitShape;
+    return nullptr;
+}
+
+// The widget's size on its own transform (a button's sprite frame, else its own size).
 void WidgetSize(const KES::KC_GUI_OBJECT* widget, float& width, float& height) {
     width = widget->GetWidth();
     height = widget->GetHeight();
     if (const auto* button = dynamic_cast<const KES::KC_GUI_BUTTON5*>(widget); button && button->sprite) {
         width = button->sprite->Width();
         height = button->sprite->Height();
-    } else if (const auto* box = dynamic_cast<const KES::KC_GUI_CHECKBOX5*>(widget); box && box->hitShape) {
-        width = box->hitShape->width;
-        height = box->hitShape->height;
-    } else if (const auto* ios = dynamic_cast<const KES::KC_GUI_CHECKBOX_IOS*>(widget); ios && ios->hitShape) {
-        width = ios->hitShape->width;
-        height = ios->hitShape->height;
     }
 }
 
-std::optional<Rect> RectOf(const KES::KC_GUI_OBJECT* widget) {
+}  // namespace
+
+std::optional<Rect> ShellFixture::WidgetRect(const KES::KC_GUI_OBJECT* widget) {
+    if (!widget) return std::nullopt;
+    if (const std::optional<Rect> shape = ShapeRect(HitShapeOf(widget)); shape && shape->width > 0.0f)
+        return shape;
     float width = 0.0f, height = 0.0f;
     WidgetSize(widget, width, height);
     if (width > 0.0f && height > 0.0f) {
+        // The pivot is the hot spot: a centred sprite has its middle there.
         const KES::KS_TRANSFORM3 world = widget->transform->GetWorld();
         return Rect{world.position.x - world.pivot.x * world.scale.x,
                     world.position.y - world.pivot.y * world.scale.y, width * world.scale.x,
@@ -194,7 +226,7 @@ std::optional<Rect> RectOf(const KES::KC_GUI_OBJECT* widget) {
     // A widget without a size of its own covers its children.
     std::optional<Rect> all;
     for (const KES::KC_GUI_OBJECT* child : widget->children) {
-        const std::optional<Rect> rect = RectOf(child);
+        const std::optional<Rect> rect = WidgetRect(child);
         if (!rect) continue;
         if (!all) {
             all = rect;
@@ -210,8 +242,6 @@ std::optional<Rect> RectOf(const KES::KC_GUI_OBJECT* widget) {
     return all;
 }
 
-}  // namespace
-
 Pixel Image::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + x) * 4];
@@ -224,7 +254,8 @@ std::string TestRoot() {
     std::string pattern = (fs::temp_directory_path() / "kes_shell_XXXXXX").string();
     if (!mkdtemp(pattern.data())) return "";
     root.path = pattern;
-    fs::copy(std::string(KES_SOURCE_DIR) + "/Resources", root.path + "/Resources", fs::copy_options::recursive);
+    fs::copy(std::string(KES_SOURCE_DIR) + "/Resources", root.path + "/Resources",
+             fs::copy_options::recursive);
     // The file system takes the Resources folder below the working folder at its first use.
     fs::current_path(root.path);
     KES::KC_FILE_SYSTEM::Instance();
@@ -265,7 +296,9 @@ void ShellFixture::ReplaceResource(const std::string& path, const std::string& c
     std::ofstream(file, std::ios::binary) << content;
 }
 
-void ShellFixture::SetLanguage(const std::string& language) { m_language = language; }
+void ShellFixture::SetLanguage(const std::string& language) {
+    m_language = language;
+}
 
 bool ShellFixture::StartUp() {
     WriteConfiguration(m_language);
@@ -283,9 +316,9 @@ bool ShellFixture::StartUp() {
     if (!gcCreateEngine()) {
         m_result = KES::APP_EXIT_FAILED;
         m_ended = true;
-        for (KES::KS_CALLBACK** slot : {&KES::OnUpdate, &KES::OnRender, &KES::OnInit, &KES::OnKeyDown, &KES::OnKeyUp,
-                                        &KES::OnMouseMove, &KES::OnShutdown, &KES::OnQuit, &KES::OnDeactivate,
-                                        &KES::OnActivate})
+        for (KES::KS_CALLBACK** slot :
+             {&KES::OnUpdate, &KES::OnRender, &KES::OnInit, &KES::OnKeyDown, &KES::OnKeyUp, &KES::OnMouseMove,
+              &KES::OnShutdown, &KES::OnQuit, &KES::OnDeactivate, &KES::OnActivate})
             KES::FreeHook(*slot);
         KES::EngineDestroy();
         return false;
@@ -311,11 +344,17 @@ bool ShellFixture::StartToTitle() {
     });
 }
 
-bool ShellFixture::Running() const { return m_started && !m_ended && KES::g_App && KES::g_App->running; }
+bool ShellFixture::Running() const {
+    return m_started && !m_ended && KES::g_App && KES::g_App->running;
+}
 
-bool ShellFixture::Loading() const { return Running() && g_AppState == 0; }
+bool ShellFixture::Loading() const {
+    return Running() && g_AppState == 0;
+}
 
-gcLoaderScreen* ShellFixture::LoaderScreen() const { return static_cast<gcLoaderScreen*>(KES::g_Loader); }
+gcLoaderScreen* ShellFixture::LoaderScreen() const {
+    return static_cast<gcLoaderScreen*>(KES::g_Loader);
+}
 
 bool ShellFixture::RunFrame() {
     if (!Running()) return false;
@@ -451,7 +490,8 @@ void ShellFixture::TypeText(const std::string& utf8) {
         SDL_Keycode key = SDLK_a;  // a letter key carries characters the keymap does not name
         if (length == 1) {
             const char c = static_cast<char>(std::tolower(lead));
-            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '-' || c == '_')
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '.' || c == '-' ||
+                c == '_')
                 key = static_cast<SDL_Keycode>(c);
         }
         PressKey(key, character);
@@ -468,11 +508,17 @@ void ShellFixture::GainFocus() {
     RunFrames(1);
 }
 
-gcApplication& ShellFixture::App() const { return gcApplication::Instance(); }
+gcApplication& ShellFixture::App() const {
+    return gcApplication::Instance();
+}
 
-gcGameData* ShellFixture::Data() const { return App().GameData(); }
+gcGameData* ShellFixture::Data() const {
+    return App().GameData();
+}
 
-gcGame* ShellFixture::Game() const { return gcGetGame(); }
+gcGame* ShellFixture::Game() const {
+    return gcGetGame();
+}
 
 KCWindowManager* ShellFixture::Windows() const {
     gcGameData* data = Data();
@@ -503,9 +549,7 @@ KES::KC_GUI_OBJECT* ShellFixture::Widget(const std::string& window, int id) cons
 }
 
 std::optional<Rect> ShellFixture::WidgetRect(const std::string& window, int id) const {
-    const KES::KC_GUI_OBJECT* widget = Widget(window, id);
-    if (!widget) return std::nullopt;
-    return RectOf(widget);
+    return WidgetRect(Widget(window, id));
 }
 
 std::string ShellFixture::Caption() const {
@@ -513,7 +557,9 @@ std::string ShellFixture::Caption() const {
     return window ? SDL_GetWindowTitle(window) : "";
 }
 
-const std::vector<std::string>& ShellFixture::Boxes() const { return g_Boxes; }
+const std::vector<std::string>& ShellFixture::Boxes() const {
+    return g_Boxes;
+}
 
 Image ShellFixture::CaptureFrame() {
     g_Captured = Image{};

@@ -134,8 +134,10 @@ protected:
     bool IsShown(const std::string& name) const;
     bool IsOpen(const std::string& name) const;
     KES::KC_GUI_OBJECT* Widget(const std::string& window, int id) const;
-    // The widget's rectangle in screen pixels.
+    // The widget's rectangle in screen pixels: where its pointer test looks (a check box's or
+    // panel's hit shape, a button's sprite placed by its hot spot), else around its children.
     std::optional<Rect> WidgetRect(const std::string& window, int id) const;
+    static std::optional<Rect> WidgetRect(const KES::KC_GUI_OBJECT* widget);
     // The window's caption.
     std::string Caption() const;
     // Every message box shown since SetUp, as "caption|text".
