@@ -446,6 +446,10 @@ void ShellFixture::ReleaseMouse(int button) {
 }
 
 void ShellFixture::Click(int x, int y, int button) {
+    // As a hand does: the pointer comes to rest on the target before the press. A single move can
+    // be taken by the window the pointer leaves, so a second one reaches the widgets below it.
+    MoveMouse(x - 1, y);
+    RunFrames(6);
     MoveMouse(x, y);
     PressMouse(button);
     ReleaseMouse(button);
