@@ -10,11 +10,8 @@
 // Each measurement is a child process of this program (the same binary with --level, --title or
 // --bare) with a fresh user folder; the game runs at its own pace (60 frames a second, sleeping
 // when ahead), as a player would see it.
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -36,8 +33,7 @@
 #include "game/data/application.h"
 #include "game/shell/app_entry.h"
 #include "game/shell/game.h"
-
-extern char** environ;
+#include "bench_child.h"
 
 namespace {
 
@@ -251,46 +247,6 @@ int RunBare() {
     return 0;
 }
 
-// --- the parent ---
-
-std::string RunChild(const std::string& self, const std::string& folder, const char* flag) {
-    const fs::path home = fs::temp_directory_path() / ("kes_level_bench_" + std::to_string(getpid()));
-    fs::remove_all(home);
-    fs::create_directories(home);
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry; ++entry)
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
-    variables.push_back("XDG_DATA_HOME=" + home.string());
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string program = self;
-    std::string argument = flag;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string output;
-    if (error == 0) {
-        char buffer[256];
-        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-            output.append(buffer, static_cast<std::size_t>(n));
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
-    close(pipeFds[0]);
-    fs::remove_all(home);
-    return output;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -299,6 +255,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return RunBare();
 
     const std::string folder = argc > 1 ? argv[1] : KES_SOURCE_DIR;
+    using kes_bench::RunChild;
     const std::string self = fs::canonical("/proc/self/exe").string();
     double median = 0.0, p99 = 0.0, playing = 0.0, idle = 0.0, bareIdle = 0.0, bare = 0.0;
     if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf", &median, &p99, &playing) != 3 ||
