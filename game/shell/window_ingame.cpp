@@ -47,6 +47,17 @@ void PlayStarSound(const char* name) {
     gcPlaySound(name);
 }
 
+// Leaves a level for its pack's level list while the fade covers the screen.
+void ShowLevelList() {
+    gcGame* game = gcTheGame();
+    KCWindowManager* windows = gcWindows();
+    if (game == nullptr || windows == nullptr) return;
+    game->HideOtherMenuPages("Levels");
+    game->EnterMenus();
+    windows->ShowWindow("Level_Title", true);
+    windows->ShowWindow("Levels", true);
+}
+
 }  // namespace
 
 // --- start card ---
@@ -167,14 +178,7 @@ void gcWindow_GameMenu::OnLeaveAnswer(void* self, bool yes) {
 void gcWindow_GameMenu::OnLeaveCovered(void* self) {
     // Gone before the fade uncovers the level list.
     static_cast<gcWindow_GameMenu*>(self)->Hide(true);
-    gcGame* game = gcTheGame();
-    KCWindowManager* windows = gcWindows();
-    if (game != nullptr && windows != nullptr) {
-        game->HideOtherMenuPages("Levels");
-        game->EnterMenus();
-        windows->ShowWindow("Level_Title", true);
-        windows->ShowWindow("Levels", true);
-    }
+    ShowLevelList();
     gcEndFade();
 }
 
@@ -328,13 +332,6 @@ void gcWindow_GameFinish::OnLastLevelCovered(void* self) {
 
 void gcWindow_GameFinish::OnLevelsCovered(void* self) {
     static_cast<gcWindow_GameFinish*>(self)->Hide(true);
-    gcGame* game = gcTheGame();
-    KCWindowManager* windows = gcWindows();
-    if (game != nullptr && windows != nullptr) {
-        game->HideOtherMenuPages("Levels");
-        game->EnterMenus();
-        windows->ShowWindow("Level_Title", true);
-        windows->ShowWindow("Levels", true);
-    }
+    ShowLevelList();
     gcEndFade();
 }
