@@ -185,6 +185,14 @@ protected:
         auto* slider = dynamic_cast<KES::KC_GUI_SIMPLE_SLIDER*>(Widget("Options", id));
         return slider ? slider->runnerTransform.GetWorld().position : KES::KS_VECTOR3{};
     }
+    // Drags an options slider's runner dx pixels sideways and lets go.
+    void DragRunner(int id, int dx) {
+        const KES::KS_VECTOR3 runner = RunnerPosition(id);
+        MoveMouse(static_cast<int>(runner.x), static_cast<int>(runner.y));
+        PressMouse();
+        MoveMouse(static_cast<int>(runner.x) + dx, static_cast<int>(runner.y));
+        ReleaseMouse();
+    }
     float GroupVolume(const std::string& group) const {
         const KES::cSoundGroup* sounds = Data()->sounds.GetGroup(group);
         return sounds ? sounds->volume : -1.0f;
@@ -222,11 +230,7 @@ TEST_F(Profiles, ProfilesKeepTheirOwnProgressAndSurviveARestart) {
     EarnProgress(2, 40);
     // Chen turns the sounds off through the options.
     OpenOptions();
-    const KES::KS_VECTOR3 runner = RunnerPosition(gcWindow_Options::ID_SOUND);
-    MoveMouse(static_cast<int>(runner.x), static_cast<int>(runner.y));
-    PressMouse();
-    MoveMouse(static_cast<int>(runner.x) - 1000, static_cast<int>(runner.y));
-    ReleaseMouse();
+    DragRunner(gcWindow_Options::ID_SOUND, -1000);
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_OK));
     ASSERT_TRUE(Goes("Options"));
     EXPECT_FLOAT_EQ(GroupVolume("sounds"), 0.0f);
@@ -505,11 +509,7 @@ TEST_F(Profiles, OkKeepsTheOptionsAndFullScreenComesBackAfterARestart) {
     EXPECT_FALSE(KES::g_Window->fullscreen);
     OpenOptions();
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_FULLSCREEN));
-    const KES::KS_VECTOR3 runner = RunnerPosition(gcWindow_Options::ID_MUSIC);
-    MoveMouse(static_cast<int>(runner.x), static_cast<int>(runner.y));
-    PressMouse();
-    MoveMouse(static_cast<int>(runner.x) - 1000, static_cast<int>(runner.y));
-    ReleaseMouse();
+    DragRunner(gcWindow_Options::ID_MUSIC, -1000);
     ASSERT_TRUE(Press("Options", gcWindow_Options::ID_OK));
     ASSERT_TRUE(Goes("Options"));
     EXPECT_TRUE(KES::g_Window->fullscreen);
