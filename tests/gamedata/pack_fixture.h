@@ -3,6 +3,7 @@
 // for a player's progress records.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ namespace gamedata_test {
 
 const std::string& Resources();
 void WriteResource(const std::string& path, const std::string& bytes);
+// A file's whole bytes ("" when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
 
 // "<folder>/main/pack.xml" with the given "param" lines inside "property".
 void WriteDescription(const std::string& folder, const std::string& params = "");

@@ -16,17 +16,15 @@
 #include "engine/core/string_utils.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
+#include "pack_fixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_Boxes;
+using gamedata_test::ReadFile;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::string> g_Boxes;
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -28,12 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> g_Boxes;
+using gamedata_test::ReadFile;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::string> g_Boxes;
 
 // How the file stands on the disk before the game starts.
 enum class Disk { Missing, Good, Truncated, Empty, Binary, Folder, LinkLoop, LinkBelowAFile, NoPermission };
