@@ -18,7 +18,7 @@ namespace {
 
 using gamedata_test::WriteResource;
 
-std::vector<std::string> g_Boxes;
+std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 // A 2 by 2 level; `settings` and `cells` replace the defaults when given.
 std::string Level(const std::string& settings = "", const std::string& cells = "") {
@@ -107,9 +107,7 @@ class LevelFilesInAPack : public gamedata_test::PackFixture {
 protected:
     void SetUp() override {
         PackFixture::SetUp();
-        g_Boxes.clear();
-        KES::SetMessageBoxObserver(
-            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+        gamedata_test::CaptureBoxes();
     }
     void TearDown() override {
         KES::SetMessageBoxObserver(nullptr);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/core/load_error.h"
+#include "engine/core/message_box.h"
 #include "engine/platform/file_system.h"
 #include "support/temp_working_folder.h"
 
@@ -35,6 +36,17 @@ void WriteResource(const std::string& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void CaptureBoxes() {
+    CapturedBoxes().clear();
+    KES::SetMessageBoxObserver(
+        [](const std::string&, const std::string& text) { CapturedBoxes().push_back(text); });
+}
+
+std::vector<std::string>& CapturedBoxes() {
+    static std::vector<std::string> boxes;
+    return boxes;
 }
 
 void WriteDescription(const std::string& folder, const std::string& params) {

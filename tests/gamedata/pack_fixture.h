@@ -18,6 +18,10 @@ const std::string& Resources();
 void WriteResource(const std::string& path, const std::string& bytes);
 // A file's whole bytes ("" when it cannot be read).
 std::string ReadFile(const std::filesystem::path& path);
+// Every message box shown after CaptureBoxes() (which clears the list) adds its text to
+// CapturedBoxes(), until the observer is reset.
+void CaptureBoxes();
+std::vector<std::string>& CapturedBoxes();
 
 // "<folder>/main/pack.xml" with the given "param" lines inside "property".
 void WriteDescription(const std::string& folder, const std::string& params = "");

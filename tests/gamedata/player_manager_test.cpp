@@ -24,7 +24,7 @@ namespace {
 
 using gamedata_test::ReadFile;
 
-std::vector<std::string> g_Boxes;
+std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -45,9 +45,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
         folder = pattern + "/user/";  // created by the first save
-        g_Boxes.clear();
-        KES::SetMessageBoxObserver(
-            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+        gamedata_test::CaptureBoxes();
     }
     void TearDown() override {
         KES::SetMessageBoxObserver(nullptr);

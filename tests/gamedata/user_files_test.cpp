@@ -30,7 +30,7 @@ namespace {
 
 using gamedata_test::ReadFile;
 
-std::vector<std::string> g_Boxes;
+std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 // How the file stands on the disk before the game starts.
 enum class Disk { Missing, Good, Truncated, Empty, Binary, Folder, LinkLoop, LinkBelowAFile, NoPermission };
@@ -67,9 +67,7 @@ class UserFiles : public gamedata_test::ApplicationFixture {
 protected:
     void SetUp() override {
         ApplicationFixture::SetUp();
-        g_Boxes.clear();
-        KES::SetMessageBoxObserver(
-            [](const std::string&, const std::string& text) { g_Boxes.push_back(text); });
+        gamedata_test::CaptureBoxes();
     }
     void TearDown() override {
         KES::SetMessageBoxObserver(nullptr);
