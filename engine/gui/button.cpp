@@ -27,7 +27,12 @@ bool KC_GUI_BUTTON5::PointerInside() const {
     const KS_VECTOR2 p = GuiPointer();
     float x = p.x, y = p.y;
     WorldToLocal(x, y, *transform);
-    return 0.0f < x && x < sprite->Width() && 0.0f < y && y < sprite->Height();
+    if (0.0f < x && x < sprite->Width() && 0.0f < y && y < sprite->Height()) return true;
+    if (!hitRect) return false;
+    // Local coordinates start at the sprite's corner; the rectangle is measured from its hot spot.
+    x -= transform->pivot.x;
+    y -= transform->pivot.y;
+    return hitRect->left < x && x < hitRect->right && hitRect->top < y && y < hitRect->bottom;
 }
 
 void KC_GUI_BUTTON5::HoverCheck() {

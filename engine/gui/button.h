@@ -1,6 +1,7 @@
 #pragma once
 // The five-frame button: one sprite sheet of five equal columns (normal, hover, pressed, unused,
 // disabled); the sprite always shows the column of the state.
+#include <optional>
 #include <string>
 
 #include "engine/graphics/mesh.h"
@@ -18,6 +19,12 @@ public:
     KC_SPRITE* sprite = nullptr;  // owned; created by the first acquire
     std::string textureName;
     float hoverTimer = 0.0f;
+    // Where else the pointer counts as on the button ("HIT_RECT": left top right bottom, in pixels
+    // from the button's position), so that a caption beside an icon is part of the same button.
+    struct HitRect {
+        float left, top, right, bottom;
+    };
+    std::optional<HitRect> hitRect;
 
     KC_GUI_BUTTON5(int id, const std::string& texture);
     ~KC_GUI_BUTTON5() override;

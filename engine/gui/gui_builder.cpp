@@ -105,6 +105,7 @@ KC_GUI_OBJECT* CreateGuiWLabel(const pugi::xml_node& node) {
     auto* label = new KC_GUI_WLABEL(Int(node, "ID"), Text(node, "FONT"), Text(node, "FONT_TEXTURE"),
                                     ToWide(Text(node, "TEXT")));
     label->lineHeightOverride = Unsigned(node, "LINE_HEIGHT");
+    label->maxWidth = static_cast<std::int32_t>(Unsigned(node, "MAX_WIDTH"));
     if (Has(node, "HOT_SPOT")) {
         const int hotSpot = Int(node, "HOT_SPOT");
         if (hotSpot >= HS_UL && hotSpot <= HS_DR) label->font.hotSpot = static_cast<KE_HOT_SPOT>(hotSpot);
@@ -119,7 +120,11 @@ KC_GUI_OBJECT* CreateGuiImage(const pugi::xml_node& node) {
 
 KC_GUI_OBJECT* CreateGuiButton5(const pugi::xml_node& node) {
     if (!HasAll(node, {"ID", "TEXTURE"})) return nullptr;
-    return Finish(new KC_GUI_BUTTON5(Int(node, "ID"), Text(node, "TEXTURE")), node);
+    auto* button = new KC_GUI_BUTTON5(Int(node, "ID"), Text(node, "TEXTURE"));
+    float rect[4];
+    if (Has(node, "HIT_RECT") && FourNumbers(Text(node, "HIT_RECT"), rect))
+        button->hitRect = {rect[0], rect[1], rect[2], rect[3]};
+    return Finish(button, node);
 }
 
 KC_GUI_OBJECT* CreateGuiPanel(const pugi::xml_node& node) {

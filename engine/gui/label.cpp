@@ -22,7 +22,22 @@ KC_GUI_WLABEL::~KC_GUI_WLABEL() {
 }
 
 void KC_GUI_WLABEL::Draw() {
-    if (visible && font.IsLoaded()) font.Draw(0.0f, 0.0f, text.c_str());
+    if (!visible || !font.IsLoaded()) return;
+    FitToWidth();
+    font.Draw(0.0f, 0.0f, text.c_str());
+}
+
+void KC_GUI_WLABEL::FitToWidth() {
+    const int width = font.GetLineWidth(text);
+    const float scale =
+        maxWidth > 0 && width > maxWidth ? static_cast<float>(maxWidth) / static_cast<float>(width) : 1.0f;
+    font.transform.scale.x = scale;
+    font.transform.scale.y = scale;
+}
+
+float KC_GUI_WLABEL::DrawnWidth() const {
+    const int width = font.GetLineWidth(text);
+    return maxWidth > 0 && width > maxWidth ? static_cast<float>(maxWidth) : static_cast<float>(width);
 }
 
 void KC_GUI_WLABEL::TakeFontTexture() {

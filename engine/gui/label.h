@@ -15,6 +15,9 @@ public:
     std::string fontName;                  // resource id of the font description
     std::string fontTextureName;           // resource id of its texture
     std::uint32_t lineHeightOverride = 0;  // 0: the font's own
+    // 0: any width. Otherwise a longer line is drawn scaled down to this many pixels about the
+    // anchor, so that a number larger than its backdrop was drawn for still shows whole on it.
+    std::int32_t maxWidth = 0;
     std::uint8_t fontLoaded = 0;
 
     KC_GUI_WLABEL(int id, const std::string& fontXml, const std::string& fontTexture,
@@ -34,8 +37,12 @@ public:
     void SetText(const std::string& utf8);
     void SetText(const std::wstring& wide);
 
+    // The width of the text's first line as drawn: after fitting to maxWidth.
+    float DrawnWidth() const;
+
 private:
     void TakeFontTexture();
+    void FitToWidth();
 };
 
 }  // namespace KES

@@ -114,7 +114,7 @@ bool gcControl_CheckMode::Load(const pugi::xml_node& element) {
     if (loaded) return false;
     loaded = true;
     gui.LoadChildren(element);
-    KES::LocalizeGuiTree(gui.root, nullptr);
+    KES::LocalizeGuiTree(gui.root, m_host ? m_host->Strings() : nullptr);
     checkBox = dynamic_cast<KES::KC_GUI_CHECKBOX_INTERFACE*>(gui.root->FindById(0));
     return true;
 }
@@ -177,6 +177,7 @@ bool gcControl_ButtonHint::Load(const pugi::xml_node& element) {
     speed = element.attribute("speed").as_float(speed);
     delay = element.attribute("delay").as_float(delay);
     sheetRows = std::max(1, element.attribute("rows").as_int(1));
+    capCell = element.attribute("cap_cell").as_int(-1);
     if (const pugi::xml_node node = element.child("hint")) hint.LoadXml(node);
     if (const pugi::xml_node node = element.child("button_sprite")) {
         button.LoadXml(node);
@@ -217,9 +218,12 @@ void gcControl_ButtonHint::Hide() {
 void gcControl_ButtonHint::ShowCountCell() {
     if (!button.Quad()) return;
     int shown = std::max(count, 0);
-    // A sheet of one row repeats its five cells; a taller sheet shows its last cell for any count
-    // beyond it rather than a count it does not hold.
-    if (sheetRows > 1) shown = std::min(shown, sheetRows * 5 - 1);
+    // A sheet of one row repeats its five cells; a taller sheet shows its cap cell (else its last
+    // cell) for any count beyond it rather than a count it does not hold.
+    if (capCell >= 0 && capCell < sheetRows * 5)
+        shown = std::min(shown, capCell);
+    else if (sheetRows > 1)
+        shown = std::min(shown, sheetRows * 5 - 1);
     const float left = static_cast<float>(shown % 5) * 0.2f;
     const float rows = static_cast<float>(sheetRows);
     const float top = static_cast<float>(shown / 5) / rows;

@@ -126,6 +126,7 @@ public:
     float speed = 1.0f;
     float delay = 2.0f;  // read, not used
     int sheetRows = 1;   // rows of five counts each in the button's sheet
+    int capCell = -1;    // the cell shown for this count and any larger one; -1: none
     float shownX = 0.0f, shownY = 0.0f;
     float hiddenX = 0.0f, hiddenY = 0.0f;
     KES::G_SPRITE button;

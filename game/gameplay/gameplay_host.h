@@ -10,6 +10,10 @@
 
 #include "engine/core/events.h"
 
+namespace KES {
+class KC_LOCALIZATION;
+}
+
 class gcElement;  // a board cell, owned by the board
 class gcPlayer;
 class KCPackStore;
@@ -22,6 +26,8 @@ public:
 
     virtual gcPlayer* CurrentPlayer() = 0;
     virtual KCPackStore* PackStore() = 0;
+    // The string table of the game's language: the texts of the level screen's documents.
+    virtual const KES::KC_LOCALIZATION* Strings() = 0;
     // An integer of the chosen edition row ("pack_logic_stars").
     virtual int EditionInt(const std::string& key) = 0;
     // Loads the level file with that resource id; false when it is missing or broken.

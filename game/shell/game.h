@@ -184,6 +184,7 @@ public:
 
     // --- the level screen's requests (gcGameplayHost) ---
     KCPackStore* PackStore() override;
+    const KES::KC_LOCALIZATION* Strings() override { return m_strings; }
     int EditionInt(const std::string& key) override;
     bool LoadLevelDocument(const std::string& path, pugi::xml_document& document) override;
     // The level screen's document of an edition gameplay setting ("settings", "effects", ...); a

@@ -204,48 +204,34 @@ void gcWindow_PackList::OnLoadGui(pugi::xml_node node) {
     BindPageNumber(pageNumber, list);
 }
 
+void gcWindow_PackList::OnShowBegin() {
+    ShowTitle();
+    Refresh();
+}
+
 void gcWindow_PackList::OnShown() {
     list.currentPageOnly = false;
     list.RebuildVisibleGui();
 }
 
-void gcWindow_PackList::ShowTitle() {
-    if (KCWindowManager* windows = gcWindows()) windows->ShowWindow(TitleName(), false);
-}
-
-void gcWindow_PackList::HideTitle() {
-    KCWindowManager* windows = gcWindows();
-    if (KCWindow* title = windows ? windows->FindOpenWindow(TitleName()) : nullptr) title->Hide(false);
-}
-
-// --- ordinary packs ---
-
-KCWindow* gcWindow_Pack::Create() {
-    return new gcWindow_Pack();
-}
-
-void gcWindow_Pack::OnShowBegin() {
-    ShowTitle();
-    Refresh();
-}
-
-void gcWindow_Pack::OnHideBegin() {
+void gcWindow_PackList::OnHideBegin() {
     list.currentPageOnly = true;
     list.RebuildVisibleGui();
     HideTitle();
 }
 
-void gcWindow_Pack::OnRefresh() {
+void gcWindow_PackList::OnRefresh() {
     Refresh();
 }
 
-void gcWindow_Pack::Refresh() {
+void gcWindow_PackList::Refresh() {
     gcGameData* data = gcData();
     if (data == nullptr) return;
     KCPack* previous = nullptr;
     bool firstClosed = true;
-    for (KCPack& pack : data->packs.GetPacks(KEPack::ORDINARY)) {
-        const bool open = pack.GetProperty("is_open").GetInt() != 0;
+    for (KCPack& pack : data->packs.GetPacks(m_type)) {
+        // A tutorial pack is never closed: a click always opens its levels.
+        const bool open = m_type == KEPack::TUTORIAL || pack.GetProperty("is_open").GetInt() != 0;
         if (!open && firstClosed && previous != nullptr) {
             firstClosed = false;
             SetItemVisible(*previous, "gui_active", true);
@@ -261,6 +247,21 @@ void gcWindow_Pack::Refresh() {
             SetItemText(pack, "gui_required", pack.GetProperty("condition_to_pass").GetString());
         previous = &pack;
     }
+}
+
+void gcWindow_PackList::ShowTitle() {
+    if (KCWindowManager* windows = gcWindows()) windows->ShowWindow(TitleName(), false);
+}
+
+void gcWindow_PackList::HideTitle() {
+    KCWindowManager* windows = gcWindows();
+    if (KCWindow* title = windows ? windows->FindOpenWindow(TitleName()) : nullptr) title->Hide(false);
+}
+
+// --- ordinary packs ---
+
+KCWindow* gcWindow_Pack::Create() {
+    return new gcWindow_Pack();
 }
 
 KCPack* gcWindow_Pack::ChosenPack() {
@@ -331,16 +332,6 @@ void gcWindow_Pack::OnBuyAnswer(int answer) {
 
 KCWindow* gcWindow_PackTutorial::Create() {
     return new gcWindow_PackTutorial();
-}
-
-void gcWindow_PackTutorial::OnShowBegin() {
-    ShowTitle();
-}
-
-void gcWindow_PackTutorial::OnHideBegin() {
-    list.currentPageOnly = true;
-    list.RebuildVisibleGui();
-    HideTitle();
 }
 
 void gcWindow_PackTutorial::OnItemClick(KCPagesItem* item) {

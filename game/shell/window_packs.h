@@ -54,9 +54,16 @@ public:
 
     KCPagesItem* CreateItem(const pugi::xml_node&, int) override { return nullptr; }
 
+    // Open and closed looks of every pack of the list: scores of open packs, required stars of
+    // closed ones, and the marker on the last open pack before the first closed one.
+    void Refresh();
+
     void OnLoad(pugi::xml_node node) override;
     void OnLoadGui(pugi::xml_node node) override;
+    void OnShowBegin() override;
     void OnShown() override;
+    void OnHideBegin() override;
+    void OnRefresh() override;
     void OnClick(int) override {}
 
 protected:
@@ -76,15 +83,10 @@ public:
     gcWindow_Pack() : gcWindow_PackList(KEPack::ORDINARY) {}
     static KCWindow* Create();
 
-    // Open, closed and locked looks, scores and required stars of every ordinary pack.
-    void Refresh();
     // Buy-confirm answer: 1 yes (buy), -1 the third button (offer wall), 0 no.
     void OnBuyAnswer(int answer);
 
     void OnItemClick(KCPagesItem* item) override;
-    void OnShowBegin() override;
-    void OnHideBegin() override;
-    void OnRefresh() override;
 
 protected:
     const char* TitleName() const override { return "Pack_Title"; }
@@ -100,8 +102,6 @@ public:
     static KCWindow* Create();
 
     void OnItemClick(KCPagesItem* item) override;
-    void OnShowBegin() override;
-    void OnHideBegin() override;
 
 protected:
     const char* TitleName() const override { return "Tutorial_Title"; }

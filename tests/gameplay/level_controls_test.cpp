@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/string_utils.h"
+#include "engine/gui/label.h"
 #include "tests/gameplay/level_screen_fixture.h"
 
 namespace kes_test {
@@ -63,6 +64,46 @@ TEST_F(ControlsTest, TallerHintSheetKeepsCountsApart) {
         EXPECT_NEAR(hint.button.Quad()[0].v, top, 1e-6f) << count;
         EXPECT_NEAR(hint.button.Quad()[2].v, top + 0.5f, 1e-6f) << count;
     }
+}
+
+// Counts beyond the sheet's own show its cap cell ("9+"), never a count the player does not have.
+TEST_F(ControlsTest, LargeHintCountsShowTheCapCell) {
+    gcControl_ButtonHint& hint = Controls().Hint();
+    hint.sheetRows = 3;
+    hint.capCell = 10;
+    const float third = 1.0f / 3.0f;
+    for (const auto& [count, left, top] :
+         {std::tuple{9, 0.8f, third}, std::tuple{10, 0.0f, 2 * third}, std::tuple{11, 0.0f, 2 * third},
+          std::tuple{99999, 0.0f, 2 * third}, std::tuple{0, 0.0f, 0.0f}}) {
+        hint.SetCount(count);
+        EXPECT_NEAR(hint.button.Quad()[0].u, left, 1e-6f) << count;
+        EXPECT_NEAR(hint.button.Quad()[2].u, left + 0.2f, 1e-6f) << count;
+        EXPECT_NEAR(hint.button.Quad()[0].v, top, 1e-6f) << count;
+        EXPECT_NEAR(hint.button.Quad()[2].v, top + third, 1e-6f) << count;
+    }
+}
+
+// Texts in the tool switch's document are string-table keys of the game's language.
+TEST_F(LevelScreenTest, ToolSwitchTextsComeFromTheGamesStringTable) {
+    pugi::xml_document table;
+    ASSERT_TRUE(
+        table.load_string("<Workbook><Worksheet><Table>"
+                          "<Row><Cell><Data>key</Data></Cell><Cell><Data>text</Data></Cell></Row>"
+                          "<Row><Cell><Data>tool_txt_fill</Data></Cell><Cell><Data>Fill</Data></Cell></Row>"
+                          "</Table></Worksheet></Workbook>"));
+    ASSERT_TRUE(host.strings.Load(table));
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(
+        R"(<check_mode><WLABEL ID="3" FONT="f" FONT_TEXTURE="t" TEXT="tool_txt_fill"/>)"
+        R"(<WLABEL ID="4" FONT="f" FONT_TEXTURE="t" TEXT="tool_txt_missing"/></check_mode>)"));
+    gcControl_CheckMode control(nullptr, &host);
+    ASSERT_TRUE(control.Load(document.document_element()));
+    const auto* known = dynamic_cast<KES::KC_GUI_WLABEL*>(control.gui.root->FindById(3));
+    const auto* missing = dynamic_cast<KES::KC_GUI_WLABEL*>(control.gui.root->FindById(4));
+    ASSERT_NE(known, nullptr);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(known->text, L"Fill");
+    EXPECT_EQ(missing->text, L"tool_txt_missing");
 }
 
 TEST_F(ControlsTest, BlockAndVisibleCommands) {

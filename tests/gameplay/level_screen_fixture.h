@@ -11,6 +11,7 @@
 #include "engine/core/app.h"
 #include "engine/core/events.h"
 #include "engine/platform/input.h"
+#include "engine/platform/localization.h"
 #include "game/data/game_player.h"
 #include "game/data/level.h"
 #include "game/data/pack.h"
@@ -25,6 +26,7 @@ public:
     gcPlayer player;
     bool hasPlayer = true;
     KCPackStore packs;
+    KES::KC_LOCALIZATION strings;
     int packLogicStars = 0;
     bool levelLoads = true;
     std::string levelXml = "<level><settings/><gElements/></level>";
@@ -42,6 +44,7 @@ public:
 
     gcPlayer* CurrentPlayer() override { return hasPlayer ? &player : nullptr; }
     KCPackStore* PackStore() override { return &packs; }
+    const KES::KC_LOCALIZATION* Strings() override { return &strings; }
     int EditionInt(const std::string& key) override { return key == "pack_logic_stars" ? packLogicStars : 0; }
     bool LoadLevelDocument(const std::string& path, pugi::xml_document& document) override {
         calls.push_back("load " + path);

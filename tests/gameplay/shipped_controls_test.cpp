@@ -42,7 +42,8 @@ TEST_F(LevelScreenTest, ShippedControlDocumentsLoad) {
     gcControl_Manager& controls = screen->controls;
     EXPECT_NE(controls.CheckMode().checkBox, nullptr);
     EXPECT_TRUE(controls.IsSquareTool());
-    EXPECT_EQ(controls.Hint().sheetRows, 2);
+    EXPECT_EQ(controls.Hint().sheetRows, 3);
+    EXPECT_EQ(controls.Hint().capCell, 10);
     EXPECT_FLOAT_EQ(controls.Hint().speed, 0.4f);
     EXPECT_NE(controls.Pause().widget, nullptr);
     EXPECT_NE(controls.Store().widget, nullptr);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/app.h"
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
+#include "engine/gui/gui_builder.h"
 #include "engine/gui/image.h"
 #include "engine/gui/label.h"
 #include "engine/gui/message_data.h"
@@ -98,6 +100,31 @@ TEST_F(ButtonTest, EdgesAreOutsideAndOnlyTheLeftButtonPresses) {
     in->Down(2);
     EXPECT_EQ(Code(button->DispatchKeyDown()), -1);
     in->Still(2);
+}
+
+// A caption beside an icon belongs to the button when its hit rectangle covers it: hover, press
+// and click work there as on the icon, and only inside the rectangle (edges outside).
+TEST_F(ButtonTest, HitRectangleFromTheXmlWidensWhereTheButtonTakesThePointer) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<BUTTON5 ID="4" TEXTURE="g btn.png" HIT_RECT="-10 -10 80 10"/>)"));
+    delete button;
+    button = dynamic_cast<KES::KC_GUI_BUTTON5*>(KES::CreateGuiObject(document.first_child()));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->hitRect.has_value());
+    button->SetPosition(100.0f, 100.0f, 0.0f);
+    button->AcquireResources();
+    EXPECT_EQ(MoveTo(170, 105), KES::GUI_ENTER);  // on the caption
+    EXPECT_EQ(Press(), KES::GUI_PRESS);
+    EXPECT_EQ(Release(), KES::GUI_CLICK);
+    for (const auto& [x, y] :
+         {std::pair{180, 100}, std::pair{150, 110}, std::pair{89, 100}, std::pair{150, 89}}) {
+        EXPECT_EQ(MoveTo(x, y), KES::GUI_LEAVE) << x << " " << y;
+        EXPECT_EQ(MoveTo(170, 100), KES::GUI_ENTER);
+    }
+    // Without the attribute only the sprite counts.
+    ASSERT_TRUE(document.load_string(R"(<BUTTON5 ID="4" TEXTURE="g btn.png"/>)"));
+    std::unique_ptr<KES::KC_GUI_OBJECT> plain(KES::CreateGuiObject(document.first_child()));
+    EXPECT_FALSE(dynamic_cast<KES::KC_GUI_BUTTON5&>(*plain).hitRect.has_value());
 }
 
 TEST_F(ButtonTest, DisabledButtonKeepsItsLookAndReportsNothing) {
@@ -519,6 +546,37 @@ TEST_F(LabelTest, TextIsAFormatWithoutArguments) {
         EXPECT_EQ(std::wstring(label.font.FormattedText()), shown);
         label.ReleaseResources();
     }
+}
+
+// A line wider than MAX_WIDTH is drawn scaled down to it about the anchor; shorter ones keep their
+// size, and so does every line without the attribute.
+TEST_F(LabelTest, MaxWidthFitsLongTextWhole) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(
+        R"(<WLABEL ID="3" FONT="g font.xml" FONT_TEXTURE="g font.png" TEXT="AA" MAX_WIDTH="20"/>)"));
+    std::unique_ptr<KES::KC_GUI_OBJECT> widget(KES::CreateGuiObject(document.first_child()));
+    auto& label = dynamic_cast<KES::KC_GUI_WLABEL&>(*widget);
+    EXPECT_EQ(label.maxWidth, 20);
+    label.AcquireResources();
+    struct Case {
+        const wchar_t* text;
+        float width, scale;
+    };
+    for (const Case c : {Case{L"AA", 16.0f, 1.0f}, Case{L"AAAAA", 20.0f, 0.5f},
+                         Case{L"AAAAAAAAAA", 20.0f, 0.25f}, Case{L"", 0.0f, 1.0f}}) {
+        label.SetText(std::wstring(c.text));
+        label.Draw();
+        EXPECT_FLOAT_EQ(label.DrawnWidth(), c.width) << c.text;
+        EXPECT_FLOAT_EQ(label.font.transform.scale.x, c.scale) << c.text;
+        EXPECT_FLOAT_EQ(label.font.transform.scale.y, c.scale) << c.text;
+        EXPECT_EQ(std::wstring(label.font.FormattedText()), c.text);  // whole, never cut
+    }
+    label.maxWidth = 0;
+    label.SetText(std::wstring(L"AAAAAAAAAA"));
+    label.Draw();
+    EXPECT_FLOAT_EQ(label.DrawnWidth(), 80.0f);
+    EXPECT_FLOAT_EQ(label.font.transform.scale.x, 1.0f);
+    label.ReleaseResources();
 }
 
 TEST_F(LabelTest, MissingFontDrawsNothing) {

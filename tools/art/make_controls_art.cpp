@@ -2,7 +2,8 @@
 //   pause.png            5 columns of 64 by 64: the pause button (normal, hover, pressed, the
 //                        fourth column as the widget uses it, disabled)
 //   store.png            5 columns of 80 by 80: the store button, a gold coin with a plus
-//   hint_count.png       5 columns by 2 rows of 64 by 64: the hint button showing 0 to 9
+//   hint_count.png       5 columns by 3 rows of 64 by 64: the hint button showing 0 to 9, then
+//                        "9+" for any larger count
 //   hint_glow.png        96 by 96: the soft glow behind the hint button
 //   reset_selection.png  64 by 64: a dashed square with a cross, drawn white so that the control's
 //                        colours tint it
@@ -98,17 +99,26 @@ void DrawDigit(Image& image, int digit, float cx, float cy, float w, float h, fl
                        {x0, y0, x1, y1});
 }
 
+// Counts 0 to 9, then the cell for more than 9: a smaller 9 with a plus.
+constexpr int kHintCells = 11;
+
 Image DrawHintCount() {
-    Image image(5 * 64, 2 * 64);
-    for (int count = 0; count < 10; ++count) {
-        const int column = count % 5, row = count / 5;
+    Image image(5 * 64, 3 * 64);
+    for (int cell = 0; cell < kHintCells; ++cell) {
+        const int column = cell % 5, row = cell / 5;
         const int x0 = column * 64, y0 = row * 64;
         const float cx = x0 + 32.0f, cy = y0 + 32.0f;
         const paint::Clip clip{x0, y0, x0 + 64, y0 + 64};
         image.Fill(Circle(cx, cy + 2.5f, 28.0f), 0x40000000, clip);
         image.Fill(Circle(cx, cy, 28.0f), kAccent, clip);
         image.Fill(Ring(cx, cy, 24.0f, 3.0f), kGold, clip);
-        DrawDigit(image, count, cx, cy, 14.0f, 24.0f, 4.5f, x0, y0, x0 + 64, y0 + 64);
+        if (cell < 10) {
+            DrawDigit(image, cell, cx, cy, 14.0f, 24.0f, 4.5f, x0, y0, x0 + 64, y0 + 64);
+            continue;
+        }
+        DrawDigit(image, 9, cx - 6.0f, cy, 11.0f, 20.0f, 4.0f, x0, y0, x0 + 64, y0 + 64);
+        image.Fill(Stroke(cx + 5.0f, cy, cx + 15.0f, cy, 3.5f), kWhite, clip);
+        image.Fill(Stroke(cx + 10.0f, cy - 5.0f, cx + 10.0f, cy + 5.0f, 3.5f), kWhite, clip);
     }
     return image;
 }
