@@ -1,0 +1,279 @@
+// What the menu pages and badges look like for progress a saved file can hold: numbers far larger
+// than play gives stay whole inside their badges, pack scores inside their tiles, the tutorial pack
+// shows as the open pack it is, and each side bar row (icon and word) is one button. Checked from
+// the pixels the real game draws, in both languages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/gui/button.h"
+#include "engine/gui/label.h"
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
+#include "game/data/application.h"
+#include "game/data/game_player.h"
+#include "game/data/pack.h"
+#include "game/gameplay/gameplay.h"
+#include "game/shell/game.h"
+#include "game/shell/window_bars.h"
+#include "game/shell/window_packs.h"
+#include "game_steps.h"
+
+namespace {
+
+using shell_test::Image;
+using shell_test::Rect;
+
+// The box of the pixels that differ between two frames inside a region; nothing when none do.
+std::optional<Rect> ChangedPixels(const Image& a, const Image& b, const Rect& region) {
+    int left = a.width, top = a.height, right = -1, bottom = -1;
+    const int x0 = std::max(0, static_cast<int>(region.x)), y0 = std::max(0, static_cast<int>(region.y));
+    const int x1 = std::min(a.width, static_cast<int>(region.x + region.width));
+    const int y1 = std::min(a.height, static_cast<int>(region.y + region.height));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const shell_test::Pixel p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 24) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (right < 0) return std::nullopt;
+    return Rect{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right - left + 1),
+                static_cast<float>(bottom - top + 1)};
+}
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+Rect Grown(const Rect& r, float by) {
+    return Rect{r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+std::string Describe(const Rect& r) {
+    return "(" + std::to_string(static_cast<int>(r.x)) + ", " + std::to_string(static_cast<int>(r.y)) + ") " +
+           std::to_string(static_cast<int>(r.width)) + "x" + std::to_string(static_cast<int>(r.height));
+}
+
+class MenuLooks : public shell_test::GameSteps, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        GameSteps::SetUp();
+        SetLanguage(GetParam());
+    }
+
+    // What the widget draws: the pixels that change when it is hidden, searched for in a region
+    // around it.
+    std::optional<Rect> DrawnBox(KES::KC_GUI_OBJECT* widget, const Rect& region) {
+        const Image shown = CaptureFrame();
+        widget->SetVisible(false);
+        const Image hidden = CaptureFrame();
+        widget->SetVisible(true);
+        return ChangedPixels(shown, hidden, region);
+    }
+
+    // The number's pixels lie inside its badge.
+    void ExpectWithin(KES::KC_GUI_OBJECT* number, const Rect& badge, const std::string& what) {
+        const std::optional<Rect> drawn = DrawnBox(number, Grown(badge, 48.0f));
+        ASSERT_TRUE(drawn.has_value()) << what << " draws nothing";
+        EXPECT_TRUE(Inside(*drawn, badge))
+            << what << " drawn at " << Describe(*drawn) << ", badge " << Describe(badge);
+    }
+
+    static KES::KC_GUI_OBJECT* ItemWidget(KCPagesItem& item, const char* key) {
+        return item.gui->root->FindById(item.properties.GetConst(key).GetInt());
+    }
+    static bool ItemVisible(KCPagesItem& item, const char* key) {
+        const KES::KC_GUI_OBJECT* widget = ItemWidget(item, key);
+        return widget != nullptr && widget->visible;
+    }
+
+    // The children of a bar's panel, in file order.
+    std::vector<KES::KC_GUI_OBJECT*> PanelParts(const std::string& window) const {
+        const KCWindow* bar = Window(window);
+        if (bar == nullptr || bar->gui->root->children.empty()) return {};
+        return bar->gui->root->children.front()->children;
+    }
+};
+
+TEST_P(MenuLooks, LargeCountsStayWholeInsideTheirBadges) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    // Counts a saved file can hold, far beyond what play gives.
+    Player()->health.count = 1000;
+    SetMoney(1234567);
+    for (KCPack& pack : Data()->packs.GetPacks(KEPack::ORDINARY)) {
+        pack.GetPropertyMutable("is_open").SetBool(true);
+        for (std::size_t i = 0; i < pack.LevelCount(); ++i)
+            pack.LevelAt(i).GetPropertyMutable("stars").SetInt(3);
+    }
+    auto* hearts = dynamic_cast<gcWindow_BarHealth*>(Window("Heart"));
+    auto* money = dynamic_cast<gcWindow_BarMoney*>(Window("Sumie"));
+    ASSERT_NE(hearts, nullptr);
+    ASSERT_NE(money, nullptr);
+    hearts->Refresh();
+    money->OnShowBegin();
+    RunFrames(2);
+    Screenshot("28-large-counts");
+    EXPECT_EQ(hearts->heartsLabel->text, L"1000");
+    EXPECT_EQ(money->moneyLabel->text, L"1234567");
+
+    // The heart picture is the hearts' badge.
+    const std::optional<Rect> heart = WidgetRect("Heart", 6);
+    ASSERT_TRUE(heart.has_value());
+    ExpectWithin(hearts->heartsLabel, *heart, "1000 hearts");
+    // The refill text beside it stays on the bar in every language.
+    const std::optional<Rect> heartBar = WidgetRect("Heart", 0);
+    ASSERT_TRUE(heartBar.has_value());
+    ExpectWithin(hearts->refillLabel, Grown(*heartBar, -6.0f), "the refill text");
+
+    // The money bar: the star total between the star and the coin, the money between the coin and
+    // the bar's right edge.
+    const std::vector<KES::KC_GUI_OBJECT*> parts = PanelParts("Sumie");
+    ASSERT_EQ(parts.size(), 4u);
+    const std::optional<Rect> panel = WidgetRect("Sumie", 0);
+    const std::optional<Rect> star = WidgetRect(parts[0]);
+    const std::optional<Rect> coin = WidgetRect(parts[2]);
+    ASSERT_TRUE(panel && star && coin);
+    const float panelRight = panel->x + panel->width - 8.0f;  // the face, inside the shadow
+    ExpectWithin(money->starsLabel,
+                 Rect{star->x + star->width, panel->y, coin->x - star->x - star->width, panel->height},
+                 "the star total");
+    ExpectWithin(money->moneyLabel,
+                 Rect{coin->x + coin->width, panel->y, panelRight - coin->x - coin->width, panel->height},
+                 "1234567 coins");
+}
+
+TEST_P(MenuLooks, LargeHintCountShowsTheCapNotItsLastDigit) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    Player()->SetItemCount("hint_start", 99999);
+    // A lesson already played keeps the tutorial question away.
+    Data()->packs.GetPacks(KEPack::TUTORIAL).front().LevelAt(0).GetPropertyMutable("stars").SetInt(1);
+    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
+    ASSERT_TRUE(Tap("GP_Start", 1));
+    ASSERT_TRUE(WaitForWindowGone("GP_Start"));
+    RunFrames(60);
+    gcControl_ButtonHint& hint = Game()->Gameplay().controls.Hint();
+    ASSERT_EQ(hint.count, 99999);
+    Screenshot("29-hint-badge");
+    const KES::KS_TRANSFORM3 world = hint.button.transform->GetWorld();
+    const Rect badge{world.position.x - 32.0f, world.position.y - 32.0f, 64.0f, 64.0f};
+    auto showing = [&](int count) {
+        Game()->Gameplay().controls.SetHintCount(count);
+        RunFrames(40);
+        return CaptureFrame();
+    };
+    const Image large = showing(99999);
+    const Image nine = showing(9);
+    const Image ten = showing(10);
+    EXPECT_TRUE(ChangedPixels(large, nine, badge).has_value()) << "99999 hints look like 9";
+    EXPECT_FALSE(ChangedPixels(large, ten, badge).has_value()) << "every count past 9 shows the same cap";
+}
+
+TEST_P(MenuLooks, PackScoresUpToTheLargestMaximumFitTheirTiles) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    auto& packs = Data()->packs.GetPacks(KEPack::ORDINARY);
+    // The second pack at 18 stars (the two-digit score that first ran out), every other one full.
+    for (std::size_t p = 0; p < packs.size(); ++p) {
+        packs[p].GetPropertyMutable("is_open").SetBool(true);
+        for (std::size_t i = 0; i < packs[p].LevelCount(); ++i)
+            packs[p].LevelAt(i).GetPropertyMutable("stars").SetInt(p == 1 ? (i < 6 ? 3 : 0) : 3);
+    }
+    auto* list = dynamic_cast<gcWindow_Pack*>(Window("Packs"));
+    ASSERT_NE(list, nullptr);
+    list->Refresh();
+    RunFrames(2);
+    Screenshot("26-packs-scores");
+    ASSERT_EQ(dynamic_cast<KES::KC_GUI_WLABEL*>(ItemWidget(packs[1], "gui_score"))->text,
+              L"18/" + std::to_wstring(3 * packs[1].LevelCount()));
+    for (KCPack& pack : packs) {
+        if (!pack.gui) continue;  // on another page
+        const std::optional<Rect> tile = WidgetRect(pack.gui->root->FindById(9));
+        ASSERT_TRUE(tile.has_value()) << pack.Name();
+        // The tile's face, inside the room its sheet leaves for the shadow.
+        const Rect face{tile->x + 5.0f, tile->y + 4.0f, tile->width - 10.0f, tile->height - 8.0f};
+        ExpectWithin(ItemWidget(pack, "gui_score"), face, pack.Name() + "'s score");
+    }
+}
+
+TEST_P(MenuLooks, TutorialPackShowsOpenAndFree) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(Tap("Sidebar", gcWindow_Sidebar::ID_TUTORIAL));
+    ASSERT_TRUE(WaitForWindow("Tutorial"));
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    RunFrames(2);
+    Screenshot("25-tutorial-list");
+    KCPack& tutorial = Data()->packs.GetPacks(KEPack::TUTORIAL).front();
+    EXPECT_TRUE(ItemVisible(tutorial, "gui_open"));
+    EXPECT_FALSE(ItemVisible(tutorial, "gui_close"));  // no padlock, stars needed or price
+    EXPECT_FALSE(ItemVisible(tutorial, "gui_active"));
+    EXPECT_EQ(dynamic_cast<KES::KC_GUI_WLABEL*>(ItemWidget(tutorial, "gui_score"))->text,
+              L"0/" + std::to_wstring(3 * tutorial.LevelCount()));
+    // Its score fits its tile as the ordinary ones do.
+    const std::optional<Rect> tile = WidgetRect(tutorial.gui->root->FindById(9));
+    ASSERT_TRUE(tile.has_value());
+    ExpectWithin(ItemWidget(tutorial, "gui_score"), *tile, "the tutorial score");
+    // And it opens as it looks.
+    ClickItem(tutorial);
+    ASSERT_TRUE(WaitForWindow("Levels"));
+}
+
+TEST_P(MenuLooks, SideBarWordsActLikeTheirIcons) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    KCWindow* sidebar = Window("Sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    // The word of a row: the label level with the button, right of it.
+    auto word = [&](int id) -> KES::KC_GUI_WLABEL* {
+        const KES::KC_GUI_OBJECT* button = Widget("Sidebar", id);
+        if (button == nullptr) return nullptr;
+        const float y = button->transform->GetWorld().position.y;
+        for (KES::KC_GUI_OBJECT* part : PanelParts("Sidebar"))
+            if (auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(part);
+                label && std::abs(label->transform->GetWorld().position.y - y) < 1.0f)
+                return label;
+        return nullptr;
+    };
+    struct Case {
+        int id;
+        const char* window;
+        bool modal;  // shown over the page, closed again here
+    };
+    const Case cases[] = {{gcWindow_Sidebar::ID_SHOP, "Shop", true},
+                          {gcWindow_Sidebar::ID_OPTIONS, "Options", true},
+                          {gcWindow_Sidebar::ID_TROPHIES, "Trophy", false},
+                          {gcWindow_Sidebar::ID_TUTORIAL, "Tutorial", false},
+                          {gcWindow_Sidebar::ID_PACKS, "Packs", false}};
+    for (const Case& c : cases) {
+        KES::KC_GUI_WLABEL* label = word(c.id);
+        ASSERT_NE(label, nullptr) << c.window;
+        ASSERT_TRUE(Settle());
+        RunFrames(15);
+        const KES::KS_TRANSFORM3 at = label->transform->GetWorld();
+        // The far end of the word: nowhere near the icon.
+        const int x = static_cast<int>(at.position.x + label->DrawnWidth() - 4.0f);
+        const int y = static_cast<int>(at.position.y);
+        MoveMouse(x, y);
+        RunFrames(8);
+        auto* button = dynamic_cast<KES::KC_GUI_BUTTON5*>(Widget("Sidebar", c.id));
+        EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::HOVER) << c.window << ": the icon lights with its word";
+        if (c.id == gcWindow_Sidebar::ID_SHOP) Screenshot("27-sidebar-word-hover");
+        Click(x, y);
+        ASSERT_TRUE(WaitForWindow(c.window)) << "a click on the word of " << c.window;
+        if (c.modal) {
+            Windows()->HideWindow(c.window, false);
+            ASSERT_TRUE(WaitForWindowGone(c.window));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MenuLooks, ::testing::Values("en", "ru"));
+
+}  // namespace
