@@ -69,6 +69,14 @@ void KC_INPUT::OnKeyUp(std::uint32_t vk) {
     CallHook(KES::OnKeyUp, KeyArgument(vk));
 }
 
+void KC_INPUT::OnText(std::wstring_view text) {
+    for (const wchar_t c : text) {
+        if (c < L' ' || c == L'\x7f') continue;
+        OnKeyDown(VK_PACKET, std::wstring_view(&c, 1));
+        OnKeyUp(VK_PACKET);
+    }
+}
+
 void KC_INPUT::OnPointerMove(std::int32_t x, std::int32_t y) {
     mouse.previousX = mouse.x;
     mouse.previousY = mouse.y;

@@ -42,6 +42,9 @@ public:
     void OnKeyDown(std::uint32_t vk, std::wstring_view typed = {});
     // A key or button went up: state 255 (caps lock keeps its indicator), then the key-up hook.
     void OnKeyUp(std::uint32_t vk);
+    // Text that came without a key down of its own (an input method, a remapped layout): each
+    // printable character goes down and up as the packet key typing it, as Windows delivers it.
+    void OnText(std::wstring_view text);
     // The pointer moved to a logical position: previous := current, then the mouse-move hook.
     void OnPointerMove(std::int32_t x, std::int32_t y);
     // Slot 20: whether letters type upper-case.

@@ -27,6 +27,8 @@ constexpr std::uint32_t VK_DOWN = 40;
 constexpr std::uint32_t VK_INSERT = 45;
 constexpr std::uint32_t VK_DELETE = 46;
 constexpr std::uint32_t VK_F10 = 121;
+// The key of characters typed without a key of their own (an input method, a remapped layout).
+constexpr std::uint32_t VK_PACKET = 231;
 
 // The virtual-key code of a key, 0 for a key the game has no code for. Letters and digits follow
 // the layout (the key that types "a" is 65); on layouts without Latin letters they follow the key's

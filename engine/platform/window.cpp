@@ -169,15 +169,25 @@ void KC_APP_WINDOW::DispatchEvent(const SDL_Event& event) {
             return;
         }
         case SDL_KEYDOWN: {
-            const std::wstring typed = TakeTypedText();
             const std::uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
-            if (!input || vk == 0 || IsSystemKey(vk, event.key.keysym.mod)) return;
+            if (!input || vk == 0) return;
+            if (IsSystemKey(vk, event.key.keysym.mod)) {
+                TakeTypedText();  // a shortcut types nothing, as on Windows
+                return;
+            }
             const bool shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
             const bool caps = (event.key.keysym.mod & KMOD_CAPS) != 0;
             input->SetUpperCase(shift != caps);
-            input->OnKeyDown(vk, typed);
+            // Text after a key that types nothing is not that key's: it comes on its own below.
+            const std::wstring typed = KC_INPUT::IsNonTextKey(vk) ? std::wstring() : TakeTypedText();
+            const std::wstring_view view(typed);
+            input->OnKeyDown(vk, view.substr(0, 1));
+            if (view.size() > 1) input->OnText(view.substr(1));
             return;
         }
+        case SDL_TEXTINPUT:
+            if (input) input->OnText(ToWide(event.text.text));
+            return;
         case SDL_KEYUP: {
             const std::uint32_t vk = VirtualKeyFromSdl(event.key.keysym.sym, event.key.keysym.scancode);
             if (!input || vk == 0 || IsSystemKey(vk, event.key.keysym.mod)) return;

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/callback.h"
 #include "engine/platform/input.h"
+#include "engine/platform/key_codes.h"
 #include "engine/platform/main_thread.h"
 #include "engine/platform/window.h"
 #include "hook_recorder.h"
@@ -149,6 +151,51 @@ TEST_F(WindowEvents, TheTypedCharacterIsKnownWhenTheKeyDownHookRuns) {
     EXPECT_EQ(input.keys[unsigned{'A'}], 255);
     EXPECT_EQ(input.keys[unsigned{'2'}], 1);
     EXPECT_EQ(input.lastKey, 50u);
+}
+
+// An input method or a remapped layout sends text with no key down of its own: every character
+// still arrives, once, as the packet key (231) typing it; a key's own text stays with its key down.
+TEST_F(WindowEvents, TextWithoutItsOwnKeyDownArrivesOnceAsThePacketKey) {
+    struct Case {
+        const char* label;
+        std::vector<std::function<void()>> pushes;
+        std::vector<std::string> hooks;
+    };
+    const Case cases[] = {
+        {"text alone", {[this] { PushText("Ж"); }}, {"down:231:1046", "up:231"}},
+        {"an input method's word",
+         {[this] { PushText("éß"); }},
+         {"down:231:233", "up:231", "down:231:223", "up:231"}},
+        {"after a key that types nothing",
+         {[this] { PushKey(SDL_KEYDOWN, SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT); },
+          [this] { PushText("Ё"); }},
+         {"down:16:0", "down:231:1025", "up:231"}},
+        {"after a key without a code",
+         {[this] { PushKey(SDL_KEYDOWN, SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY); },
+          [this] { PushText("x"); }},
+         {"down:231:120", "up:231"}},
+        {"a key's own text, and more",
+         {[this] { PushKey(SDL_KEYDOWN, SDLK_a, SDL_SCANCODE_A); }, [this] { PushText("ab"); }},
+         {"down:65:97", "down:231:98", "up:231"}},
+        {"a shortcut types nothing",
+         {[this] { PushKey(SDL_KEYDOWN, SDLK_f, SDL_SCANCODE_F, KMOD_LALT); }, [this] { PushText("f"); }},
+         {}},
+        {"control characters are no text", {[this] { PushText("\t"); }}, {}},
+    };
+    for (const Case& c : cases) {
+        g_Hooks.clear();
+        for (const auto& push : c.pushes) push();
+        window.PumpMessages();
+        EXPECT_EQ(g_Hooks, c.hooks) << c.label;
+        input.Update();
+    }
+    // Down and up within the step: the packet key reads released, then up.
+    PushText("q");
+    window.PumpMessages();
+    EXPECT_EQ(input.keys[KES::VK_PACKET], 255);
+    EXPECT_EQ(input.lastKey, KES::VK_PACKET);
+    input.Update();
+    EXPECT_EQ(input.keys[KES::VK_PACKET], 0);
 }
 
 TEST_F(WindowEvents, TheUpperCaseIndicatorIsCapsLockOrShiftButNotBoth) {

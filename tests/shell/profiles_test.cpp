@@ -107,13 +107,28 @@ protected:
     // Replaces the name box's text by typing, then releases the mouse over the box so the window
     // checks the name, as a player's click into the box does.
     void TypeName(const std::string& utf8) {
+        ASSERT_NO_FATAL_FAILURE(ClearName());
+        TypeText(utf8);
+        ASSERT_NO_FATAL_FAILURE(ClickNameBox());
+    }
+    void ClearName() {
+        KCWindow_Editbox* edit = EditBox();
+        ASSERT_NE(edit, nullptr);
+        for (std::size_t n = edit->GetText().size(); n > 0; --n) PressKey(SDLK_BACKSPACE);
+    }
+    void ClickNameBox() {
         KCWindow_Editbox* edit = EditBox();
         ASSERT_NE(edit, nullptr);
         ASSERT_NE(edit->textBox, nullptr);
-        for (std::size_t n = edit->GetText().size(); n > 0; --n) PressKey(SDLK_BACKSPACE);
-        TypeText(utf8);
         const KES::KS_TRANSFORM3 box = edit->textBox->transform->GetWorld();
         PointAndClick(static_cast<int>(box.position.x), static_cast<int>(box.position.y));
+    }
+
+    // From the title, New in the players list: the name box, or null when it does not come.
+    KCWindow_Editbox* OpenNewNameBox() {
+        if (!ClickProfileLink() || !Shows("Players")) return nullptr;
+        if (!Press("Players", gcWindow_Players::ID_NEW) || !Shows("Players_EditBox")) return nullptr;
+        return EditBox();
     }
 
     // From a title without profiles: Options asks for the first name.
@@ -278,10 +293,7 @@ TEST_F(Profiles, ProfilesKeepTheirOwnProgressAndSurviveARestart) {
 
 TEST_F(Profiles, NameBoxOffersTheDefaultRefusesTakenNamesAndStopsAtTwentyCharacters) {
     ASSERT_TRUE(ToTitle());
-    OpenPlayers();
-    ASSERT_TRUE(Press("Players", gcWindow_Players::ID_NEW));
-    ASSERT_TRUE(Shows("Players_EditBox"));
-    KCWindow_Editbox* edit = EditBox();
+    KCWindow_Editbox* edit = OpenNewNameBox();
     ASSERT_NE(edit, nullptr);
     // "Player" is free beside the default profile "player": names differ by case.
     EXPECT_EQ(edit->GetText(), L"Player");
@@ -316,6 +328,36 @@ TEST_F(Profiles, NameBoxOffersTheDefaultRefusesTakenNamesAndStopsAtTwentyCharact
     ASSERT_TRUE(Press("Players", gcWindow_Players::ID_NEW));
     RunFrames(20);
     EXPECT_FALSE(IsOpen("Players_EditBox"));
+}
+
+// An input method or a remapped layout sends text with no key down before it: the name box takes
+// all of it, once, between the text of ordinary key presses.
+TEST_F(Profiles, NameBoxTakesTextThatCameWithoutAKeyPress) {
+    ASSERT_TRUE(ToTitle());
+    KCWindow_Editbox* edit = OpenNewNameBox();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClearName());
+    ASSERT_EQ(edit->GetText(), L"");
+
+    SendText("Ёж");  // an input method's word, committed at once
+    // A key that types nothing, then text that is not its own, in one step.
+    SDL_Event shift{};
+    shift.type = SDL_KEYDOWN;
+    shift.key.keysym.sym = SDLK_LSHIFT;
+    shift.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    shift.key.keysym.mod = KMOD_LSHIFT;
+    Push(shift);
+    Push(TextEvent("и"));
+    shift.type = SDL_KEYUP;
+    Push(shift);
+    RunFrames(1);
+    TypeText("k2");  // key presses with their own text
+    SendText("у");
+    EXPECT_EQ(edit->GetText(), W("Ёжиk2у"));
+    ASSERT_NO_FATAL_FAILURE(ClickNameBox());
+    ASSERT_TRUE(Press("Players_EditBox", KCWindow_Editbox::ID_OK));
+    ASSERT_TRUE(Goes("Players_EditBox"));
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"player", W("Ёжиk2у")}));
 }
 
 TEST_F(Profiles, ValidationKeepsNamesAProfileFileCanHold) {

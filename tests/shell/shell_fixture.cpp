@@ -470,14 +470,8 @@ void ShellFixture::PressKey(SDL_Keycode key, const std::string& text) {
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
     Push(event);
-    if (!text.empty()) {
-        // The text of a key comes right after its key-down, as SDL delivers it.
-        SDL_Event typed{};
-        typed.type = SDL_TEXTINPUT;
-        typed.text.windowID = event.key.windowID;
-        SDL_strlcpy(typed.text.text, text.c_str(), sizeof(typed.text.text));
-        Push(typed);
-    }
+    // The text of a key comes right after its key-down, as SDL delivers it.
+    if (!text.empty()) Push(TextEvent(text));
     RunFrames(1);
     event.type = SDL_KEYUP;
     event.key.state = SDL_RELEASED;
@@ -500,6 +494,19 @@ void ShellFixture::TypeText(const std::string& utf8) {
         }
         PressKey(key, character);
     }
+}
+
+SDL_Event ShellFixture::TextEvent(const std::string& utf8) {
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    typed.text.windowID = WindowId();
+    SDL_strlcpy(typed.text.text, utf8.c_str(), sizeof(typed.text.text));
+    return typed;
+}
+
+void ShellFixture::SendText(const std::string& utf8) {
+    Push(TextEvent(utf8));
+    RunFrames(1);
 }
 
 void ShellFixture::LoseFocus() {

@@ -116,6 +116,9 @@ protected:
     void PressKey(SDL_Keycode key, const std::string& text = "");
     // Each character as a key press that types it.
     void TypeText(const std::string& utf8);
+    // Text as an input method or a remapped layout sends it: a text event with no key down before it.
+    void SendText(const std::string& utf8);
+    static SDL_Event TextEvent(const std::string& utf8);
     // The window losing or gaining the focus.
     void LoseFocus();
     void GainFocus();
