@@ -6,6 +6,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,12 +51,27 @@ protected:
         return dynamic_cast<gcWindow_TutorialStep*>(Window(name));
     }
 
-    // Until the step is up and done animating, then its screenshot.
+    // Until the step is up and done animating, then its screenshot (none for an empty name).
     void ReachStep(const std::string& name, const std::string& shot) {
         ASSERT_TRUE(WaitForWindow(name)) << name;
         EXPECT_EQ(gcTutorialManager::Instance().CurrentStep(), Window(name));
         ASSERT_TRUE(Settle());
-        Screenshot(shot);
+        if (!shot.empty()) Screenshot(shot);
+    }
+
+    // The first level of the first pack asks; "show me" leads through the tutorial list to its
+    // first level.
+    void ToFirstTutorialLevel(const std::string& questionShot) {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
+        ASSERT_TRUE(IsShown("GP_Tutorial_Question"));
+        if (!questionShot.empty()) Screenshot(questionShot);
+        ASSERT_TRUE(Tap("GP_Tutorial_Question", 3));
+        ASSERT_TRUE(WaitForWindow("Tutorial"));
+        EXPECT_FALSE(Game()->Gameplay().running);
+        KCPack& tutorial = Data()->packs.GetPacks(KEPack::TUTORIAL).front();
+        ClickItem(tutorial);
+        ASSERT_TRUE(WaitForWindow("Levels"));
+        ClickItem(tutorial.LevelAt(0));
     }
 
     bool Opened(int column, int row) const {
@@ -90,17 +107,7 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
                                             "Tutorial_lvl01_04", "Tutorial_lvl01_05"};
     EXPECT_EQ(steps.at("tutorial1.lvl01"), first);
 
-    // The first level of the first pack asks; "show me" leads to the tutorial list.
-    ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
-    ASSERT_TRUE(IsShown("GP_Tutorial_Question"));
-    Screenshot("65-tutorial-question");
-    ASSERT_TRUE(Tap("GP_Tutorial_Question", 3));
-    ASSERT_TRUE(WaitForWindow("Tutorial"));
-    EXPECT_FALSE(Game()->Gameplay().running);
-    KCPack& tutorial = Data()->packs.GetPacks(KEPack::TUTORIAL).front();
-    ClickItem(tutorial);
-    ASSERT_TRUE(WaitForWindow("Levels"));
-    ClickItem(tutorial.LevelAt(0));
+    ASSERT_NO_FATAL_FAILURE(ToFirstTutorialLevel("65-tutorial-question"));
 
     // Level 1: the rules, two full rows by dragging, then the columns with a wrong cell on the way.
     ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl01_01", "66-tutorial-1-1"));
@@ -203,6 +210,64 @@ TEST_P(TutorialPlay, FromTheQuestionToTheFirstLevelOfThePack) {
     EXPECT_EQ(gcTutorialManager::Instance().CurrentStep(), nullptr);
     EXPECT_FALSE(IsOpen("Tutorial_Finish"));
     EXPECT_TRUE(Player()->passedTutorial);
+    Quit();
+}
+
+// The pause menu is on top of the lesson: the step card lies under its shade, the menu takes every
+// click, and the card's Next button does not move the lesson on until the level runs again.
+TEST_P(TutorialPlay, PauseMenuCoversTheLessonAndTakesItsClicks) {
+    SetLanguage(GetParam());
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    const KCWindow* menu = Window("GP_Menu");
+    ASSERT_NE(menu, nullptr);
+    // Only a card that is a screen of its own (modal) may stand above the level's menus.
+    for (const auto& [level, names] : gcTutorialManager::Instance().Steps()) {
+        for (const std::string& name : names) {
+            const KCWindow* step = Window(name);
+            ASSERT_NE(step, nullptr) << name;
+            if (!step->modal) {
+                EXPECT_LT(step->layer, menu->layer) << name;
+            }
+        }
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ToFirstTutorialLevel(""));
+    ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl01_01", ""));
+    const std::optional<shell_test::Rect> next = WidgetRect("Tutorial_lvl01_01", 3);
+    ASSERT_TRUE(next.has_value());
+    const std::optional<shell_test::Rect> pause =
+        WidgetRect(Game()->Gameplay().controls.Pause().widget.get());
+    ASSERT_TRUE(pause.has_value());
+    MoveMouse(pause->CenterX(), pause->CenterY());  // where the pointer will be while paused
+    RunFrames(10);
+    const shell_test::Pixel running = CaptureFrame().At(next->CenterX(), next->CenterY());
+
+    Click(pause->CenterX(), pause->CenterY());
+    ASSERT_TRUE(WaitForWindow("GP_Menu"));
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Game()->Gameplay().paused);
+    Screenshot("85-tutorial-paused");
+    const std::vector<KCWindow*>& open = Windows()->openWindows;
+    const auto at = [&](const std::string& name) {
+        return std::find(open.begin(), open.end(), Window(name));
+    };
+    EXPECT_LT(at("GP_Menu"), at("Tutorial_lvl01_01"));  // index 0 is the top window
+    const shell_test::Pixel paused = CaptureFrame().At(next->CenterX(), next->CenterY());
+    EXPECT_LT(paused.r + paused.g + paused.b, running.r + running.g + running.b - 60)
+        << "the card is not shaded";
+
+    Click(next->CenterX(), next->CenterY());
+    RunFrames(30);
+    EXPECT_EQ(gcTutorialManager::Instance().CurrentStep(), Window("Tutorial_lvl01_01"));
+    EXPECT_TRUE(IsShown("GP_Menu"));
+    EXPECT_TRUE(Game()->Gameplay().paused);
+
+    // Resumed, the card answers again.
+    ASSERT_TRUE(Tap("GP_Menu", 1));
+    ASSERT_TRUE(WaitForWindowGone("GP_Menu"));
+    EXPECT_FALSE(Game()->Gameplay().paused);
+    ASSERT_TRUE(Tap("Tutorial_lvl01_01", 3));
+    ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl01_02", ""));
     Quit();
 }
 
