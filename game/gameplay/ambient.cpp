@@ -99,6 +99,8 @@ bool gcAmbient::LoadEars(pugi::xml_node root) {
 }
 
 bool gcAmbient::LoadHighlight(pugi::xml_node element) {
+    // The bars of the level before stood on its cells: a new level waits for the pointer.
+    highlight.Hide();
     if (!highlight.Load(element)) return false;
     highlight.cellWidth = settings->cellSize.x;
     highlight.cellHeight = settings->cellSize.y;

@@ -16,6 +16,7 @@ public:
     gcLevelBoard(KES::gDispatcher* dispatcher, const KCFontLibrary* fonts);
 
     void SetPanel(gcGameplayPanel* panel) { m_panel = panel; }
+    gcGameplayPanel* Panel() const { return m_panel; }
 
     bool Load(const pugi::xml_node& level) override;
     void Clear() override { board.Clear(); }

@@ -58,6 +58,21 @@ TEST_F(Ambient, GeometryFollowsTheLevelAndTheCounterNeedsItsFont) {
     EXPECT_EQ(ambient.errors.gridColumns, 3);
 }
 
+// The bars follow the selection within a level; the next level's load takes them down, since
+// they stood on the cells of the level before.
+TEST_F(Ambient, EveryLevelStartsWithoutTheBars) {
+    gcAmbient ambient(&settings, &dispatcher, nullptr);
+    ambient.LoadFrom(panel.document_element());
+    EXPECT_FALSE(ambient.highlight.shown);
+    gcElement cell(GEElement::square, 3, 4);
+    cell.transform.position = {settings.boardOrigin.x + 120.0f, settings.boardOrigin.y + 90.0f, 0.0f};
+    dispatcher.BroadcastElementType<gcElement, GEElement::Type>(EV_SELECTION_CHANGED, &cell,
+                                                                GEElement::square);
+    ASSERT_TRUE(ambient.highlight.shown);
+    ambient.LoadFrom(panel.document_element());
+    EXPECT_FALSE(ambient.highlight.shown);
+}
+
 TEST_F(Ambient, HighlightWithoutShiftFailsTheLoadBeforeTheErrors) {
     panel.document_element().child("highlight").remove_attribute("shift");
     gcAmbient ambient(&settings, &dispatcher, nullptr);

@@ -93,6 +93,23 @@ protected:
         ASSERT_TRUE(RunUntil([this] { return IsShown("GP_Start") || IsShown("GP_Tutorial_Question"); }));
     }
 
+    // Past the tutorial question ("just play") and the start card, into the first level.
+    void ToFirstLevel() {
+        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
+        if (IsShown("GP_Tutorial_Question")) {
+            ASSERT_TRUE(Tap("GP_Tutorial_Question", 5));
+        }
+        ASSERT_NO_FATAL_FAILURE(PassStartCard());
+    }
+
+    // The start card shown, then its button: the level runs.
+    void PassStartCard() {
+        ASSERT_TRUE(WaitForWindow("GP_Start"));
+        ASSERT_TRUE(Tap("GP_Start", 1));
+        ASSERT_TRUE(WaitForWindowGone("GP_Start"));
+        ASSERT_TRUE(Game()->Gameplay().running);
+    }
+
     void ClickItem(const KCPagesItem& item) {
         ASSERT_TRUE(Settle());
         const KES::KS_TRANSFORM3 world = item.transform.GetWorld();

@@ -29,18 +29,6 @@ namespace {
 
 class ShopTrophies : public shell_test::GameSteps, public ::testing::WithParamInterface<const char*> {
 protected:
-    // Past the tutorial question ("just play") and the start card, into the first level.
-    void ToFirstLevel() {
-        ASSERT_NO_FATAL_FAILURE(OpenFirstLevel());
-        if (IsShown("GP_Tutorial_Question")) {
-            ASSERT_TRUE(Tap("GP_Tutorial_Question", 5));
-        }
-        ASSERT_TRUE(WaitForWindow("GP_Start"));
-        ASSERT_TRUE(Tap("GP_Start", 1));
-        ASSERT_TRUE(WaitForWindowGone("GP_Start"));
-        ASSERT_TRUE(Game()->Gameplay().running);
-    }
-
     gcWindow_Shop* Shop() const { return dynamic_cast<gcWindow_Shop*>(Window("Shop")); }
 
     gcPagesItem_Shop* Row(const std::string& type) const {
