@@ -31,11 +31,23 @@ void KCFont::Clear() {
     m_loaded = false;
 }
 
-bool KCFont::Load(const pugi::xml_document* document, const KS_TEXTURE* glyphTexture, int maxChars) {
+bool KCFont::Load(const pugi::xml_document* document, const KS_TEXTURE* glyphTexture, int maxChars,
+                  std::string* refusal) {
     if (!document || !glyphTexture) return false;
     Clear();
     texture = glyphTexture;
-    const pugi::xml_node root = document->document_element();
+    const std::string reason = Read(document->document_element());
+    if (!reason.empty()) {
+        m_glyphs.clear();
+        if (refusal) *refusal = reason;
+        return false;
+    }
+    ReserveGlyphs(maxChars);
+    m_loaded = true;
+    return true;
+}
+
+std::string KCFont::Read(const pugi::xml_node& root) {
     name = root.child("info").attribute("face").as_string();
     const pugi::xml_node common = root.child("common");
     lineHeight = ReadIntAttribute(common, "lineHeight");
@@ -43,11 +55,16 @@ bool KCFont::Load(const pugi::xml_document* document, const KS_TEXTURE* glyphTex
     scaleWidth = ReadIntAttribute(common, "scaleW");
     scaleHeight = ReadIntAttribute(common, "scaleH");
     // Glyph rectangles are divided by the page size: without one they would be infinities.
-    if (scaleWidth <= 0 || scaleHeight <= 0) return false;
+    if (std::string reason = CheckFontValues({{"scaleW", scaleWidth, 1, MAX_FONT_PAGE_SIZE},
+                                              {"scaleH", scaleHeight, 1, MAX_FONT_PAGE_SIZE},
+                                              {"lineHeight", lineHeight, 0, MAX_FONT_METRIC}});
+        !reason.empty())
+        return reason;
 
     const float w = static_cast<float>(scaleWidth), h = static_cast<float>(scaleHeight);
     for (const pugi::xml_node element : root.child("chars").children()) {
         const KS_FONT_GLYPH_DESC d = ReadGlyphDesc(element);
+        if (std::string reason = CheckGlyphDesc(d); !reason.empty()) return reason;
         const auto code = static_cast<std::uint32_t>(d.id);
         if (m_glyphs.count(code)) continue;  // the first description of a character stands
         auto glyph = std::make_unique<KCFontChar>(this);
@@ -55,15 +72,19 @@ bool KCFont::Load(const pugi::xml_document* document, const KS_TEXTURE* glyphTex
         m_glyphs.emplace(code, std::move(glyph));
     }
     for (const pugi::xml_node element : root.child("kernings").children()) {
-        const auto second = static_cast<std::uint32_t>(ReadIntAttribute(element, "second"));
-        const auto it = m_glyphs.find(second);
+        const std::int32_t first = ReadIntAttribute(element, "first");
+        const std::int32_t second = ReadIntAttribute(element, "second");
+        const std::int32_t amount = ReadIntAttribute(element, "amount");
+        if (std::string reason = CheckFontValues({{"first", first, 0, MAX_FONT_CODE},
+                                                  {"second", second, 0, MAX_FONT_CODE},
+                                                  {"amount", amount, -MAX_FONT_METRIC, MAX_FONT_METRIC}});
+            !reason.empty())
+            return "kerning " + std::to_string(first) + " " + std::to_string(second) + ": " + reason;
+        const auto it = m_glyphs.find(static_cast<std::uint32_t>(second));
         if (it == m_glyphs.end()) continue;  // a pair for a character the font lacks
-        it->second->kerning.emplace(static_cast<std::uint32_t>(ReadIntAttribute(element, "first")),
-                                    ReadIntAttribute(element, "amount"));
+        it->second->kerning.emplace(static_cast<std::uint32_t>(first), amount);
     }
-    ReserveGlyphs(maxChars);
-    m_loaded = true;
-    return true;
+    return {};
 }
 
 void KCFont::ReserveGlyphs(int n) {
@@ -84,12 +105,25 @@ const KCFontChar* KCFont::FindGlyph(std::uint32_t code) const {
     return it != m_glyphs.end() ? it->second.get() : nullptr;
 }
 
+template <class Place>
+int KCFont::WalkLine(std::wstring_view line, Place&& place) const {
+    int pen = 0;
+    std::uint32_t previous = 0;
+    for (const wchar_t c : FirstLine(line)) {
+        const KCFontChar* g = FindGlyph(static_cast<std::uint32_t>(c));
+        if (!g) continue;
+        // Kerning moves the pen, so the glyphs after a pair keep their distance to it.
+        pen += g->Kerning(previous);
+        place(*g, pen);
+        pen += g->xadvance;
+        previous = static_cast<std::uint32_t>(c);
+    }
+    return pen;
+}
+
 int KCFont::GetLineWidth(std::wstring_view text) const {
     if (!m_loaded) return 0;
-    int width = 0;
-    for (const wchar_t c : FirstLine(text))
-        if (const KCFontChar* g = FindGlyph(static_cast<std::uint32_t>(c))) width += g->xadvance;
-    return width;
+    return WalkLine(text, [](const KCFontChar&, int) {});
 }
 
 int KCFont::GetAlignOffsetX(std::wstring_view line) const {
@@ -105,32 +139,24 @@ int KCFont::Layout(std::wstring_view text) {
         ReserveGlyphs(static_cast<int>(std::min<std::size_t>(text.size(), MAX_GLYPH_SLOTS)));
     text = text.substr(0, static_cast<std::size_t>(m_reserved));
 
-    float penX = static_cast<float>(GetAlignOffsetX(text));
-    float penY = static_cast<float>(GetAlignOffsetY(text));
-    std::uint32_t previous = 0;
     int quads = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<std::uint32_t>(text[i]);
-        if (c == L'\n') {
-            penY += static_cast<float>(lineHeight);
-            penX = static_cast<float>(GetAlignOffsetX(text.substr(i + 1)));
-            // Kerning pairs neighbours on one line only.
-            previous = 0;
-            continue;
-        }
-        const KCFontChar* g = FindGlyph(c);
-        if (!g) continue;
-        const float x0 = penX + static_cast<float>(g->Kerning(previous) + g->xoffset);
-        const float y0 = penY + static_cast<float>(g->yoffset);
-        const float x1 = x0 + static_cast<float>(g->width), y1 = y0 + static_cast<float>(g->height);
-        KS_VERTEX3* v = &m_vertices[static_cast<std::size_t>(quads) * 4];
-        v[0] = {x0, y0, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g->left, g->top};
-        v[1] = {x1, y0, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g->right, g->top};
-        v[2] = {x1, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g->right, g->bottom};
-        v[3] = {x0, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g->left, g->bottom};
-        penX += static_cast<float>(g->xadvance);
-        previous = c;
-        ++quads;
+    int lineY = GetAlignOffsetY(text);
+    // Line by line; kerning pairs neighbours on one line only.
+    for (std::size_t start = 0; start <= text.size(); lineY += lineHeight) {
+        const std::wstring_view line = FirstLine(text.substr(start));
+        const int lineX = GetAlignOffsetX(line);
+        WalkLine(line, [&](const KCFontChar& g, int pen) {
+            const float x0 = static_cast<float>(lineX + pen + g.xoffset);
+            const float y0 = static_cast<float>(lineY + g.yoffset);
+            const float x1 = x0 + static_cast<float>(g.width), y1 = y0 + static_cast<float>(g.height);
+            KS_VERTEX3* v = &m_vertices[static_cast<std::size_t>(quads) * 4];
+            v[0] = {x0, y0, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g.left, g.top};
+            v[1] = {x1, y0, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g.right, g.top};
+            v[2] = {x1, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g.right, g.bottom};
+            v[3] = {x0, y1, 0.0f, 0.0f, 0.0f, 0.0f, 0xFFFFFFFF, g.left, g.bottom};
+            ++quads;
+        });
+        start += line.size() + 1;
     }
     const std::uint32_t argb = color.ToU32();
     for (int i = 0; i < quads * 4; ++i) m_vertices[static_cast<std::size_t>(i)].color = argb;
@@ -191,7 +217,10 @@ bool KCFontLibrary::Load(const pugi::xml_node& fonts) {
         }
 
         auto font = std::make_unique<KCFont>();
-        font->Load(description, glyphTexture, KCFont::LIBRARY_GLYPH_SLOTS);
+        std::string refusal;
+        // A refused font stays in the library unloaded: it draws nothing and measures 0.
+        if (!font->Load(description, glyphTexture, KCFont::LIBRARY_GLYPH_SLOTS, &refusal))
+            ReportRefusedFont(xmlAttribute.as_string(), refusal);
         ReleaseXmlResource(description);
         m_fonts.emplace(fontName, std::move(font));
     }

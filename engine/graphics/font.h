@@ -54,8 +54,10 @@ public:
     ~KCFont();
 
     // Reads the description in place of what the font held and keeps the texture; false without a
-    // document or texture, or when the description has no "common" size to map glyphs into.
-    bool Load(const pugi::xml_document* document, const KES::KS_TEXTURE* texture, int maxChars);
+    // document or texture, or when the description is refused: no "common" page size to map glyphs
+    // into, or a number beyond the bounds of text_layout.h (then `refusal` tells which).
+    bool Load(const pugi::xml_document* document, const KES::KS_TEXTURE* texture, int maxChars,
+              std::string* refusal = nullptr);
     bool IsLoaded() const { return m_loaded; }
 
     // Room for n glyphs (at most MAX_GLYPH_SLOTS); the buffers are resized, never allocated per draw.
@@ -84,7 +86,8 @@ public:
     // The text of the last Draw, as formatted.
     const wchar_t* FormattedText() const { return m_text.data(); }
 
-    // Sum of the x advances up to the first line break; characters without a glyph count 0.
+    // The pen's travel up to the first line break: the x advances with the kerning between them;
+    // characters without a glyph count 0.
     int GetLineWidth(std::wstring_view text) const;
     // Offsets of a line (horizontal, on its own width) and of the whole block (vertical).
     int GetAlignOffsetX(std::wstring_view line) const;
@@ -106,6 +109,12 @@ public:
 
 private:
     void Clear();
+    // Reads the description's numbers and glyphs; "" or why it is refused.
+    std::string Read(const pugi::xml_node& root);
+    // Calls place(glyph, pen x) for each glyph of the first line of `line` and returns the pen's
+    // travel.
+    template <class Place>
+    int WalkLine(std::wstring_view line, Place&& place) const;
 
     std::map<std::uint32_t, std::unique_ptr<KCFontChar>> m_glyphs;
     bool m_loaded = false;

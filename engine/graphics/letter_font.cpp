@@ -24,11 +24,22 @@ int KC_LETTER_FONT::Load(const pugi::xml_node& fontElement, const KS_TEXTURE* te
     sideMargin = 0;
     m_glyphs.clear();
     glyphCount = 0;
+    refusal = CheckFontValues({{"lineHeight", lineHeight, 0, MAX_FONT_METRIC}});
+    if (!refusal.empty()) {
+        lineHeight = 0;
+        return -1;
+    }
     // Glyph rectangles are fractions of the texture's size: without one there is nothing to show.
     if (textureWidth <= 0.0f || textureHeight <= 0.0f) return -1;
 
     for (const pugi::xml_node element : fontElement.child("chars").children()) {
         const KS_FONT_GLYPH_DESC d = ReadGlyphDesc(element);
+        refusal = CheckGlyphDesc(d);
+        if (!refusal.empty()) {
+            m_glyphs.clear();
+            glyphCount = 0;
+            return -1;
+        }
         auto letter = std::make_unique<KS_LETTER>();
         letter->id = d.id;
         FillGlyph(*letter, d, textureWidth, textureHeight);

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,7 +47,9 @@ public:
     KC_LETTER_FONT& operator=(const KC_LETTER_FONT&) = delete;
     ~KC_LETTER_FONT();
 
-    // 1 when at least one glyph was read, -1 otherwise (also for a texture without a size).
+    // 1 when at least one glyph was read, -1 otherwise (also for a texture without a size, and for
+    // a description with a number beyond the bounds of text_layout.h: then it keeps no glyph and
+    // `refusal` tells why).
     int Load(const pugi::xml_node& fontElement, const KS_TEXTURE* texture);
 
     // Draws the text as a block anchored by the hot spot; returns the block's vertical offset.
@@ -90,6 +93,7 @@ public:
     float textureWidth = 0.0f;
     float textureHeight = 0.0f;
     KE_HOT_SPOT hotSpot = HS_UL;
+    std::string refusal;  // "" unless the last load refused the description
 
 private:
     // Calls place(glyph, x, y) for every glyph DrawText draws.

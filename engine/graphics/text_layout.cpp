@@ -1,8 +1,12 @@
 #include "engine/graphics/text_layout.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <pugixml.hpp>
+
+#include "engine/core/message_box.h"
+#include "engine/platform/main_thread.h"
 
 namespace KES {
 
@@ -21,6 +25,34 @@ KS_FONT_GLYPH_DESC ReadGlyphDesc(const pugi::xml_node& element) {
     d.yoffset = ReadIntAttribute(element, "yoffset");
     d.xadvance = ReadIntAttribute(element, "xadvance");
     return d;
+}
+
+std::string CheckFontValues(std::initializer_list<KS_FONT_VALUE> values) {
+    for (const KS_FONT_VALUE& v : values)
+        if (v.value < v.low || v.value > v.high)
+            return "\"" + std::string(v.name) + "\" is " + std::to_string(v.value) + ", outside " +
+                   std::to_string(v.low) + " to " + std::to_string(v.high);
+    return {};
+}
+
+std::string CheckGlyphDesc(const KS_FONT_GLYPH_DESC& d) {
+    if (std::string reason = CheckFontValues({{"id", d.id, 0, MAX_FONT_CODE}}); !reason.empty())
+        return "glyph " + reason;
+    const std::string reason = CheckFontValues({{"x", d.x, 0, MAX_FONT_PAGE_SIZE},
+                                                {"y", d.y, 0, MAX_FONT_PAGE_SIZE},
+                                                {"width", d.width, 0, MAX_FONT_PAGE_SIZE},
+                                                {"height", d.height, 0, MAX_FONT_PAGE_SIZE},
+                                                {"xoffset", d.xoffset, -MAX_FONT_METRIC, MAX_FONT_METRIC},
+                                                {"yoffset", d.yoffset, -MAX_FONT_METRIC, MAX_FONT_METRIC},
+                                                {"xadvance", d.xadvance, -MAX_FONT_METRIC, MAX_FONT_METRIC}});
+    return reason.empty() ? reason : "glyph " + std::to_string(d.id) + ": " + reason;
+}
+
+void ReportRefusedFont(const std::string& file, const std::string& reason) {
+    const std::string text = "This font cannot be drawn and was left empty:\n" + file + ": " + reason + ".";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    // Fonts load on the loading worker; boxes are shown by the main thread.
+    RunOnMainThread(nullptr, [text] { ShowMessageBox("Fonts", text); });
 }
 
 int AlignLineOffset(int hotSpot, int width) {

@@ -3,6 +3,8 @@
 // placement of a text block by a nine-point anchor (each line aligned on its own width, the whole
 // block vertically).
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "engine/core/geometry.h"
@@ -24,6 +26,30 @@ struct KS_FONT_GLYPH_DESC {
 };
 
 KS_FONT_GLYPH_DESC ReadGlyphDesc(const pugi::xml_node& element);
+
+// Bounds of what a font description may say: far beyond any real font, and small enough that the
+// integer sums of a layout (a line of the most glyphs a text can hold, a block of as many lines)
+// cannot overflow.
+constexpr std::int32_t MAX_FONT_PAGE_SIZE = 16384;  // page pixels: glyph rectangles, page size
+constexpr std::int32_t MAX_FONT_METRIC = 4096;      // offsets, advances, kerning, line height
+constexpr std::int32_t MAX_FONT_CODE = 0x10FFFF;    // character codes
+
+// One number of a description with its bounds.
+struct KS_FONT_VALUE {
+    const char* name;  // the attribute, as the description spells it
+    std::int32_t value, low, high;
+};
+
+// "" when every value lies in its bounds; otherwise "\"<name>\" is <value>, outside <low> to <high>"
+// for the first that does not.
+std::string CheckFontValues(std::initializer_list<KS_FONT_VALUE> values);
+
+// "" when every number of the glyph lies in the bounds above; otherwise the first that does not.
+std::string CheckGlyphDesc(const KS_FONT_GLYPH_DESC& d);
+
+// Tells that a font description was refused (standard error and a message box): the font draws
+// nothing, and the game goes on.
+void ReportRefusedFont(const std::string& file, const std::string& reason);
 
 // Fills a glyph record (fields width, height, xoffset, yoffset, xadvance and the texture rectangle
 // left, top, right, bottom) from a description on a page of the given pixel size.

@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/app.h"
+#include "engine/graphics/text_layout.h"
 #include "engine/platform/input.h"
 #include "engine/platform/repository.h"
 
@@ -25,6 +26,7 @@ KC_LETTER_FONT* CreateWidgetLetterFont(const std::string& descriptionName, const
     KC_LETTER_FONT* font =
         new KC_LETTER_FONT(document ? document->child("font") : pugi::xml_node(), texture, 60);
     if (document) ReleaseXmlResource(document);
+    if (!font->refusal.empty()) ReportRefusedFont(descriptionName, font->refusal);
     return font;
 }
 

@@ -7,7 +7,10 @@
 #include <pugixml.hpp>
 
 #include "engine/core/load_error.h"
+#include "engine/core/message_box.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/letter_font.h"
+#include "engine/graphics/text_layout.h"
 #include "engine/platform/localization.h"
 #include "png_writer.h"
 #include "text_fixture.h"
@@ -79,6 +82,25 @@ TEST_F(SmallFont, AKerningPairPullsTheSecondGlyphCloser) {
     EXPECT_EQ(Corner(1).first, 4.0f);  // no pair: advance 5 and offset -1 only
 }
 
+TEST_F(SmallFont, KerningMovesThePenForTheRestOfTheLine) {
+    font.hotSpot = KES::HS_UL;
+    // "AVi": the pen stands at 0, then 11 - 2 = 9 for V, then 9 + 9 = 18 for i; the i keeps its
+    // distance to the V, so no gap opens after the pair.
+    ASSERT_EQ(font.Layout(L"AVi"), 3);
+    EXPECT_EQ(Corner(0).first, 1.0f);
+    EXPECT_EQ(Corner(1).first, 8.0f);
+    EXPECT_EQ(Corner(2).first, 18.0f);
+    EXPECT_EQ(font.GetLineWidth(L"AVi"), 23);
+    // Two pairs in a row add up: V -> A is -1 on top of A -> V.
+    ASSERT_EQ(font.Layout(L"AVA"), 3);
+    EXPECT_EQ(Corner(2).first, 11.0f - 2.0f + 9.0f - 1.0f + 1.0f);
+    EXPECT_EQ(font.GetLineWidth(L"AVA"), 11 - 2 + 9 - 1 + 11);
+    // The measured width is what the pen travels, so a right-aligned line ends at its point.
+    font.hotSpot = KES::HS_UR;
+    ASSERT_EQ(font.Layout(L"AVi"), 3);
+    EXPECT_EQ(Corner(2).first + 5.0f, 0.0f);  // i's advance (5) ends at x = 0
+}
+
 TEST_F(SmallFont, QuadsCarryTheGlyphRectangleAndTheColour) {
     font.hotSpot = KES::HS_UL;
     font.color = KES::KS_COLOR32(0x80FF2010);
@@ -100,16 +122,16 @@ TEST_F(SmallFont, QuadsCarryTheGlyphRectangleAndTheColour) {
 }
 
 TEST_F(SmallFont, EveryAnchorAlignsEachLineOnItsOwnWidthAndTheBlockAsAWhole) {
-    // "AV" is 20 wide, "A" 11; two lines of 20 make a block 40 high.
+    // "AV" is 18 wide (advances 11 and 9, kerning -2), "A" 11; two lines of 20 make a block 40 high.
     const struct {
         KES::KE_HOT_SPOT hotSpot;
         float line1X, line2X, topY;
     } cases[] = {
-        {KES::HS_UL, 0, 0, 0},       {KES::HS_MU, -10, -5, 0},
-        {KES::HS_UR, -20, -11, 0},   {KES::HS_ML, 0, 0, -20},
-        {KES::HS_MID, -10, -5, -20}, {KES::HS_MR, -20, -11, -20},
-        {KES::HS_DL, 0, 0, -40},     {KES::HS_MD, -10, -5, -40},
-        {KES::HS_DR, -20, -11, -40}, {static_cast<KES::KE_HOT_SPOT>(9), 0, 0, 0},
+        {KES::HS_UL, 0, 0, 0},       {KES::HS_MU, -9, -5, 0},
+        {KES::HS_UR, -18, -11, 0},   {KES::HS_ML, 0, 0, -20},
+        {KES::HS_MID, -9, -5, -20},  {KES::HS_MR, -18, -11, -20},
+        {KES::HS_DL, 0, 0, -40},     {KES::HS_MD, -9, -5, -40},
+        {KES::HS_DR, -18, -11, -40}, {static_cast<KES::KE_HOT_SPOT>(9), 0, 0, 0},
     };
     for (const auto& c : cases) {
         font.hotSpot = c.hotSpot;
@@ -124,7 +146,7 @@ TEST_F(SmallFont, EveryAnchorAlignsEachLineOnItsOwnWidthAndTheBlockAsAWhole) {
 TEST_F(SmallFont, ThreeCentredLinesStartThirtyPixelsUp) {
     font.hotSpot = KES::HS_MID;
     ASSERT_EQ(font.Layout(L"AV\nA\ni"), 4);
-    EXPECT_EQ(Corner(0), std::make_pair(-9.0f, -27.0f));
+    EXPECT_EQ(Corner(0), std::make_pair(-8.0f, -27.0f));
     EXPECT_EQ(Corner(2), std::make_pair(-4.0f, -7.0f));
     EXPECT_EQ(Corner(3), std::make_pair(-2.0f, 11.0f));
 }
@@ -137,9 +159,9 @@ TEST_F(SmallFont, ACharacterWithoutAGlyphLeavesNoGapAndNoQuad) {
     EXPECT_EQ(font.Layout(L""), 0);
 }
 
-TEST_F(SmallFont, LineWidthIsTheAdvancesOfTheFirstLine) {
-    EXPECT_EQ(font.GetLineWidth(L"AV\nAAAA"), 20);
-    EXPECT_EQ(font.GetLineWidth(L"A\u0416V"), 20);
+TEST_F(SmallFont, LineWidthIsTheAdvancesAndKerningOfTheFirstLine) {
+    EXPECT_EQ(font.GetLineWidth(L"AV\nAAAA"), 18);
+    EXPECT_EQ(font.GetLineWidth(L"A\u0416V"), 18);
     EXPECT_EQ(font.GetLineWidth(L"\nAV"), 0);
     EXPECT_EQ(font.GetLineWidth(L"A V"), 25);
     KCFont empty;
@@ -177,6 +199,111 @@ TEST(FontLoad, RefusesWhatItCannotDraw) {
     EXPECT_FALSE(font.Load(&doc, nullptr, 4));
     EXPECT_FALSE(font.Load(&doc, &g_Page, 4));  // no page size to map the glyphs into
     EXPECT_FALSE(font.IsLoaded());
+}
+
+// A font of two glyphs and one kerning pair, with one number of its "common", first "char" or
+// "kerning" element replaced.
+std::string FontWith(const std::string& element, const std::string& attribute, const std::string& value) {
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    auto write = [&](const std::string& name, Attributes attributes) {
+        std::string s = "<" + name;
+        for (auto& [key, v] : attributes)
+            s += " " + key + "='" + (name == element && key == attribute ? value : v) + "'";
+        return s + "/>";
+    };
+    return "<font>" + write("common", {{"lineHeight", "20"}, {"scaleW", "64"}, {"scaleH", "64"}}) +
+           "<chars>" +
+           write("char", {{"id", "65"},
+                          {"x", "1"},
+                          {"y", "2"},
+                          {"width", "10"},
+                          {"height", "12"},
+                          {"xoffset", "1"},
+                          {"yoffset", "3"},
+                          {"xadvance", "11"}}) +
+           "<char id='86' width='9' xadvance='9'/></chars><kernings>" +
+           write("kerning", {{"first", "65"}, {"second", "86"}, {"amount", "-2"}}) + "</kernings></font>";
+}
+
+TEST(FontLoad, RefusesNumbersBeyondItsBounds) {
+    const struct {
+        const char* element;
+        const char* attribute;
+        const char* value;
+    } cases[] = {
+        {"char", "x", "2147483647"},
+        {"char", "width", "2147483647"},
+        {"char", "y", "-1"},
+        {"char", "height", "-12"},
+        {"char", "xoffset", "-2147483648"},
+        {"char", "yoffset", "99999999999"},
+        {"char", "xadvance", "2147483647"},
+        {"char", "xadvance", "4097"},
+        {"char", "id", "-1"},
+        {"kerning", "amount", "-2147483648"},
+        {"kerning", "first", "-5"},
+        {"kerning", "second", "2147483647"},
+        {"common", "lineHeight", "2147483647"},
+        {"common", "lineHeight", "-20"},
+        {"common", "scaleW", "2147483647"},
+        {"common", "scaleH", "-64"},
+    };
+    {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(FontWith("", "", "").c_str()));
+        KCFont font;
+        std::string refusal;
+        ASSERT_TRUE(font.Load(&doc, &g_Page, 8, &refusal));
+        EXPECT_EQ(refusal, "");
+        EXPECT_EQ(font.GetLineWidth(L"AV"), 18);
+    }
+    for (const auto& c : cases) {
+        const std::string description = FontWith(c.element, c.attribute, c.value);
+        SCOPED_TRACE(description);
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_string(description.c_str()));
+        KCFont font;
+        std::string refusal;
+        EXPECT_FALSE(font.Load(&doc, &g_Page, 8, &refusal));
+        EXPECT_NE(refusal.find(std::string("\"") + c.attribute + "\""), std::string::npos) << refusal;
+        // A refused font keeps nothing: it draws and measures nothing.
+        EXPECT_FALSE(font.IsLoaded());
+        EXPECT_EQ(font.GlyphCount(), 0u);
+        EXPECT_EQ(font.GetLineWidth(L"AVAV"), 0);
+        EXPECT_EQ(font.GetAlignOffsetY(L"A\nA\nA"), 0);
+        // The letter font refuses the same glyph numbers (it reads no kerning or page size).
+        if (std::string(c.element) == "char" || std::string(c.attribute) == "lineHeight") {
+            KES::KC_LETTER_FONT letters(doc.child("font"), &g_Page, 60);
+            EXPECT_EQ(letters.glyphCount, 0);
+            EXPECT_EQ(letters.FindGlyph('A'), nullptr);
+            EXPECT_NE(letters.refusal.find(std::string("\"") + c.attribute + "\""), std::string::npos)
+                << letters.refusal;
+            EXPECT_EQ(letters.GetLineWidth(L"AVAV"), 0);
+        }
+    }
+}
+
+TEST(FontLoad, TheLargestNumbersItTakesLayOutTheLongestTextWithoutOverflow) {
+    pugi::xml_document doc;
+    const std::string big = std::to_string(KES::MAX_FONT_METRIC);
+    const std::string page = std::to_string(KES::MAX_FONT_PAGE_SIZE);
+    ASSERT_TRUE(doc.load_string(
+        ("<font><common lineHeight='" + big + "' scaleW='" + page + "' scaleH='" + page +
+         "'/><chars><char id='65' x='" + page + "' y='" + page + "' width='" + page + "' height='" + page +
+         "' xoffset='" + big + "' yoffset='" + big + "' xadvance='" + big +
+         "'/></chars><kernings><kerning first='65' second='65' amount='" + big + "'/></kernings></font>")
+            .c_str()));
+    KCFont font;
+    ASSERT_TRUE(font.Load(&doc, &g_Page, KCFont::MAX_GLYPH_SLOTS));
+    const std::wstring line(KCFont::MAX_GLYPH_SLOTS, L'A');
+    const long long expected = 2LL * KES::MAX_FONT_METRIC * KCFont::MAX_GLYPH_SLOTS - KES::MAX_FONT_METRIC;
+    EXPECT_EQ(font.GetLineWidth(line), expected);
+    font.hotSpot = KES::HS_DR;
+    EXPECT_EQ(font.Layout(line), KCFont::MAX_GLYPH_SLOTS);
+    std::wstring lines;
+    for (int i = 0; i < KCFont::MAX_GLYPH_SLOTS / 2; ++i) lines += L"A\n";
+    EXPECT_EQ(font.GetAlignOffsetY(lines), -KES::MAX_FONT_METRIC * (KCFont::MAX_GLYPH_SLOTS / 2 + 1));
+    EXPECT_EQ(font.Layout(lines), KCFont::MAX_GLYPH_SLOTS / 2);
 }
 
 // --- the library and text styles ---
@@ -267,6 +394,30 @@ TEST_F(FontLibrary, AMissingFontDescriptionIsTheFatalLoadError) {
     EXPECT_TRUE(library.LoadFile("data/share/font fatal.xml"));
     EXPECT_EQ(g_ExitCode, -1);
     EXPECT_FALSE(library.Has("gone"));
+}
+
+std::vector<std::string> g_Boxes;
+
+TEST_F(FontLibrary, AFontWithNumbersBeyondItsBoundsIsRefusedWithAMessageAndDrawsNothing) {
+    text_test::WriteResource("data/share/font/hostile.xml", FontWith("char", "xadvance", "2147483647"));
+    text_test::WriteResource("data/share/font/list.xml", FontList(Entry("bad", "small.png", "hostile.xml") +
+                                                                  Entry("main", "small.png", "small.xml")));
+    ASSERT_EQ(KES::LoadResources("data/share/font"), 1);
+    g_Boxes.clear();
+    KES::SetMessageBoxObserver([](const std::string& caption, const std::string& text) {
+        g_Boxes.push_back(caption + ": " + text);
+    });
+    EXPECT_TRUE(library.LoadFile("data/share/font list.xml"));
+    KES::SetMessageBoxObserver(nullptr);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find("data/share/font hostile.xml"), std::string::npos) << g_Boxes[0];
+    EXPECT_NE(g_Boxes[0].find("\"xadvance\" is 2147483647"), std::string::npos) << g_Boxes[0];
+    // The game goes on: the refused font is there but empty, the others load.
+    EXPECT_EQ(g_ExitCode, 0);
+    ASSERT_TRUE(library.Has("bad"));
+    EXPECT_FALSE(library.Find("bad")->IsLoaded());
+    EXPECT_EQ(library.Find("bad")->GetLineWidth(L"AV"), 0);
+    EXPECT_TRUE(library.Find("main")->IsLoaded());
 }
 
 TEST_F(FontLibrary, ReleasingTexturesLeavesTheFontsOnTheDefaultTexture) {

@@ -178,6 +178,63 @@ TEST_F(TextPixels, NineAnchorsPlaceTheBlockAroundTheirPoint) {
     EXPECT_NEAR(clues.right, 1008, 3);
 }
 
+// The blank columns between the last two letters of a word drawn alone at the top left: a kerned
+// pair before them must not widen it.
+TEST_F(TextPixels, AKernedPairOpensNoGapInsideItsWord) {
+    const char* names[] = {"title", "header", "button", "label_bold", "label", "text", "small"};
+    // "You" as in "Your coins", "Tut" as in "Tutorial": the first pair is kerned; the same last two
+    // letters are drawn alone to give the gap the font means between them.
+    const struct {
+        const wchar_t* word;
+        const wchar_t* lastTwo;
+    } words[] = {{L"You", L"ou"}, {L"Tut", L"ut"}};
+    const int w = render.BackBufferWidth();
+    // The last run of blank columns inside the ink of a text drawn at (20, y).
+    auto lastGap = [&](const std::vector<std::uint8_t>& frame, int y, int height) {
+        const Box box = Ink(frame, 0, y, w, y + height);
+        int gap = 0, run = 0;
+        for (int x = box.left; x <= box.right; ++x) {
+            bool ink = false;
+            for (int row = y; row < y + height && !ink; ++row)
+                ink = frame[(static_cast<std::size_t>(row) * w + x) * 4 + 1] >= 100;
+            if (ink) {
+                if (run > 0) gap = run;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        return gap;
+    };
+    for (const char* name : names) {
+        KCFont* font = fonts.Find(name);
+        ASSERT_NE(font, nullptr) << name;
+        for (const auto& word : words) {
+            const KCFontChar* second = font->FindGlyph(static_cast<std::uint32_t>(word.word[1]));
+            ASSERT_NE(second, nullptr);
+            ASSERT_LT(second->Kerning(static_cast<std::uint32_t>(word.word[0])), 0) << name << " has no pair";
+            ASSERT_EQ(render.BeginFrame(), 1);
+            font->hotSpot = KES::HS_UL;
+            font->color = KES::KS_COLOR32(0xFFFFFFFF);
+            font->Draw(20, 20, L"%s", word.word);
+            font->Draw(20, 300, L"%s", word.lastTwo);
+            const std::vector<std::uint8_t> frame = Frame();
+            render.EndFrame();
+            const int inWord = lastGap(frame, 20, font->lineHeight);
+            const int alone = lastGap(frame, 300, font->lineHeight);
+            EXPECT_GT(alone, 0) << name;
+            EXPECT_EQ(inWord, alone) << name << ": a gap opens after the kerned pair of "
+                                     << static_cast<char>(word.word[0]) << static_cast<char>(word.word[1]);
+            // Measured widths follow the pen: both texts end on the same letter, so their ink ends
+            // differ by exactly what their widths differ by.
+            EXPECT_EQ(Ink(frame, 0, 20, w, 20 + font->lineHeight).right -
+                          Ink(frame, 0, 300, w, 300 + font->lineHeight).right,
+                      font->GetLineWidth(word.word) - font->GetLineWidth(word.lastTwo))
+                << name;
+        }
+    }
+}
+
 TEST_F(TextPixels, ALongTextIsDrawnWholeAndAnEmptyOneNotAtAll) {
     KCFont* small = fonts.Find("small");
     ASSERT_NE(small, nullptr);
