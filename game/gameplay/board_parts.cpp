@@ -30,6 +30,8 @@ bool gcBoardParts::LoadPanels(pugi::xml_node root, const gsProcess_Settings& set
     if (m_fonts) {
         left.font = m_fonts->Find(left.fontName);
         up.font = m_fonts->Find(up.fontName);
+        left.narrowFont = m_fonts->Find(left.narrowFontName);
+        up.narrowFont = m_fonts->Find(up.narrowFontName);
     }
     return true;
 }
@@ -52,8 +54,9 @@ void gcBoardParts::DrawNumbers() {
 }
 
 void gcBoardParts::AcquireNumbers() {
-    left.SetFont(m_fonts ? m_fonts->Find(left.fontName) : nullptr);
-    up.SetFont(m_fonts ? m_fonts->Find(up.fontName) : nullptr);
+    for (gcNumbers* panel : {&left, &up})
+        panel->SetFont(m_fonts ? m_fonts->Find(panel->fontName) : nullptr,
+                       m_fonts ? m_fonts->Find(panel->narrowFontName) : nullptr);
 }
 
 void gcBoardParts::ReleaseNumbers() {

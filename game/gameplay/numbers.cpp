@@ -31,6 +31,7 @@ bool gcNumbers::Load(pugi::xml_node element, int shift, int size, int count, int
     if (!shift_) return false;
     shiftFirst.Parse(shift_.value());
     gap = element.attribute("gap").as_int(gap);
+    narrowFontName = element.attribute("font_narrow").as_string();
 
     crossOut.LoadXml(element);
     return true;
@@ -75,6 +76,12 @@ int gcNumbers::NumberWidth(int value) const {
     return font->GetLineWidth(std::to_wstring(value));
 }
 
+KCFont* gcNumbers::FontFor(int value) const {
+    // Row numbers have room: their slots widen instead.
+    if (left || narrowFont == nullptr || NumberWidth(value) + gap <= cellSize) return font;
+    return narrowFont;
+}
+
 void gcNumbers::Layout(std::vector<gcBundleLine>* newLines) {
     crossOut.AcquireTexture();
     lines = newLines;
@@ -84,8 +91,9 @@ void gcNumbers::Layout(std::vector<gcBundleLine>* newLines) {
     PlaceCrossOuts();
 }
 
-void gcNumbers::SetFont(KCFont* newFont) {
+void gcNumbers::SetFont(KCFont* newFont, KCFont* newNarrowFont) {
     font = newFont;
+    narrowFont = newNarrowFont;
     if (lines != nullptr) PlaceCrossOuts();
 }
 
@@ -98,8 +106,10 @@ void gcNumbers::PlaceCrossOuts() {
         if (bundle->crossOut.transform == nullptr) continue;
         bundle->crossOut.transform->position = {home.x + static_cast<float>(place.x),
                                                 home.y + static_cast<float>(place.y), home.z};
-        // The mark spans its number: a frame drawn for one digit is widened for longer numbers.
-        const int width = NumberWidth(bundle->length);
+        // The mark spans its number: a frame drawn for one digit of the main font is widened for
+        // longer numbers.
+        const KCFont* drawn = FontFor(bundle->length);
+        const int width = drawn != nullptr ? drawn->GetLineWidth(std::to_wstring(bundle->length)) : 0;
         const int oneDigit = NumberWidth(0);
         bundle->crossOut.transform->scale.x =
             width > 0 && oneDigit > 0
@@ -117,16 +127,23 @@ void gcNumbers::Update() {
 
 void gcNumbers::DrawNumbers() {
     if (font == nullptr || lines == nullptr) return;
+    KCFont* faces[] = {font, narrowFont != font ? narrowFont : nullptr};
+    KES::KE_HOT_SPOT saved[2] = {};
+    for (int i = 0; i < 2; ++i)
+        if (faces[i] != nullptr) {
+            saved[i] = faces[i]->hotSpot;
+            faces[i]->hotSpot = KES::HS_MID;
+        }
     font->color = numberColor;
-    const KES::KE_HOT_SPOT saved = font->hotSpot;
-    font->hotSpot = KES::HS_MID;
     for (const Place& place : Places()) {
         const gsProcess_Bundle& bundle =
             *(*lines)[static_cast<std::size_t>(place.line)][static_cast<std::size_t>(place.index)];
-        font->color = ColorOf(bundle);
-        font->Draw(static_cast<float>(place.x), static_cast<float>(place.y), L"%i", bundle.length);
+        KCFont& face = *FontFor(bundle.length);
+        face.color = ColorOf(bundle);
+        face.Draw(static_cast<float>(place.x), static_cast<float>(place.y), L"%i", bundle.length);
     }
-    font->hotSpot = saved;
+    for (int i = 0; i < 2; ++i)
+        if (faces[i] != nullptr) faces[i]->hotSpot = saved[i];
 }
 
 void gcNumbers::DrawLeft() {

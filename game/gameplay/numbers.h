@@ -25,8 +25,12 @@ public:
         int y;
     };
 
-    std::int32_t left;                           // 1: row clues left of the board; 0: column clues above it
-    KCFont* font = nullptr;                      // borrowed, looked up when the board takes its graphics
+    std::int32_t left;       // 1: row clues left of the board; 0: column clues above it
+    KCFont* font = nullptr;  // borrowed, looked up when the board takes its graphics
+    // "font_narrow" (optional, upper panel): a smaller face for the column numbers that would not
+    // stand apart in their column, with the gap to each side, in the main font.
+    KCFont* narrowFont = nullptr;
+    std::string narrowFontName;
     std::vector<gcBundleLine>* lines = nullptr;  // borrowed from the board's bundles
     KES::KS_COLOR32 crossColor{0xFFFFFFFF};
     KES::KS_COLOR32 numberColor{0xFFFFCC00};
@@ -59,13 +63,16 @@ public:
     // Gives every bundle a copy of the cross-out template standing at its number.
     void Layout(std::vector<gcBundleLine>* lines);
     // Once the font is known the row numbers are spaced by their widths: the marks move with them.
-    void SetFont(KCFont* newFont);
+    void SetFont(KCFont* newFont, KCFont* newNarrowFont = nullptr);
     // The places of the numbers, line by line and within a line from the last bundle to the first.
     // Row numbers stand an interval apart, or their width plus the gap apart when that is more (with
     // the font known), the nearest to the board keeping the right edge of its interval.
     std::vector<Place> Places() const;
-    // The width of a number as the font draws it; 0 without the font.
+    // The width of a number in the main font; 0 without the font.
     int NumberWidth(int value) const;
+    // The font that draws a number: the narrow one for a column number whose width and the gap
+    // exceed the cell, when there is one; else the main font.
+    KCFont* FontFor(int value) const;
     // The number colour, or the cross colour for a crossed-out bundle.
     KES::KS_COLOR32 ColorOf(const gsProcess_Bundle& bundle) const;
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -218,11 +219,13 @@ protected:
         screen.board.Clear();
     }
 
-    // Solves every other row, from the first, as a player would: each cell with its own tool.
-    void SolveEveryOtherRow() {
+    // Solves every other row and (or) every other column, from the first, as a player would: each
+    // cell with its own tool.
+    void SolveEveryOther(bool rows, bool columns) {
         const gsProcess_Settings& s = screen.settings;
-        for (int row = 0; row < s.grid.y; row += 2)
+        for (int row = 0; row < s.grid.y; ++row)
             for (int column = 0; column < s.grid.x; ++column) {
+                if (!((rows && row % 2 == 0) || (columns && column % 2 == 0))) continue;
                 gcElement* cell = screen.board.ElementAt({column, row});
                 ASSERT_NE(cell, nullptr);
                 ASSERT_TRUE(screen.board.BeginSelection(cell->type, {column, row}, true));
@@ -294,13 +297,43 @@ protected:
         }
     }
 
+    // Column numbers side by side: each stands clear of its column's edges, where the separators
+    // run, by at least `between` positions of background on both sides, so that two neighbours
+    // never read as one number and no number touches a line.
+    void CheckColumnNeighbours(const Frame& f, const gcNumbers& panel, int between, const std::string& what) {
+        const gsProcess_Settings& s = screen.settings;
+        const int board = static_cast<int>(s.boardOrigin.y);
+        const int strip = board - static_cast<int>(ambient.upEar.background.height);
+        const int cell = s.cellSize.x;
+        const int half = panel.interval / 2;
+        for (const gcNumbers::Place& place : panel.Places()) {
+            const int y0 = place.y - half + 1, y1 = place.y + half - 1;
+            const Rgb paper = Median(f, static_cast<int>(s.boardOrigin.x), y0,
+                                     static_cast<int>(s.boardOrigin.x + s.boardSize.x), y1);
+            auto ink = [&](int x) {
+                for (int y = y0; y < y1; ++y)
+                    if (Distance(f.At(x, y), paper) > kInkDistance) return true;
+                return false;
+            };
+            ASSERT_GE(y0, strip) << what;
+            EXPECT_GE(LongestBackgroundRun(place.x, place.x + cell / 2, ink), between)
+                << what << " column " << place.line << " number " << place.index
+                << ": crowds the next column or its line";
+            EXPECT_GE(LongestBackgroundRun(place.x - cell / 2, place.x, ink), between)
+                << what << " column " << place.line << " number " << place.index
+                << ": crowds the previous column or its line";
+        }
+    }
+
     // Row numbers stand apart by more than the gaps inside a number, also before the board; column
-    // numbers are stacked with at least a line of background between them and two before the board.
+    // numbers are stacked with at least a line of background between them and two before the board,
+    // and stand as far apart side by side as row numbers do.
     void CheckNumbers(const Frame& f, const std::string& what) {
         ASSERT_NE(parts.left.font, nullptr) << what;
         const int visibleGap = WidestGapInsideANumber(*parts.left.font) + 1;
         CheckPanel(f, parts.left, visibleGap, visibleGap, what);
         CheckPanel(f, parts.up, 1, 2, what);
+        CheckColumnNeighbours(f, parts.up, visibleGap, what);
     }
 
     // The board's width as drawn: between the outer edges of the frame's two ink lines, found
@@ -361,7 +394,7 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
         EXPECT_LE(s.boardOrigin.x + s.boardSize.x, 1024.0f) << what;
         EXPECT_LE(s.boardOrigin.y + s.boardSize.y, 768.0f) << what;
 
-        SolveEveryOtherRow();
+        SolveEveryOther(true, false);
         Draw(solved);
         CheckNumbers(solved, what + " (solved rows)");
         // The solved rows' numbers are crossed out.
@@ -394,7 +427,8 @@ TEST_F(LevelScreenPixels, EveryShippedLevelShowsItsCluesApartAndItsBoardLargeEno
 
 // The longest clues each board size can have, on the layout of a shipped level of that size: rows
 // of single cells (ten numbers on a 20-cell line), two-digit runs beside short ones ("1 12",
-// "4 10 4"), a whole line and an empty one; the columns get what these rows make.
+// "4 10 4"), a whole line and an empty one; then the same picture turned, so that the columns get
+// these clues. The screens of the turned 20 by 20 picture go to <build>/screens/.
 TEST_F(LevelScreenPixels, TheLongestCluesOfEveryBoardSizeStandApart) {
     std::map<int, ShippedLevel> sample;
     for (const ShippedLevel& level : levels) {
@@ -405,8 +439,6 @@ TEST_F(LevelScreenPixels, TheLongestCluesOfEveryBoardSizeStandApart) {
         sample.emplace(columns, level);
     }
     for (const auto& [side, level] : sample) {
-        const std::string what = "longest clues on " + std::to_string(side) + " cells";
-        SCOPED_TRACE(what);
         std::vector<std::string> rows;
         for (int r = 0; rows.size() < static_cast<std::size_t>(side); ++r) {
             std::string row(static_cast<std::size_t>(side), '.');
@@ -431,20 +463,118 @@ TEST_F(LevelScreenPixels, TheLongestCluesOfEveryBoardSizeStandApart) {
             }
             rows.push_back(row);
         }
-        pugi::xml_document doc;
-        ASSERT_TRUE(doc.load_file((kSource / level.pack / level.file).c_str()));
-        pugi::xml_node cells = doc.document_element().child("gElements");
-        while (cells.first_child()) cells.remove_child(cells.first_child());
-        for (const std::string& row : rows)
-            for (char c : row) cells.append_child("c").append_attribute("type") = c == '#' ? 100 : 101;
-        ASSERT_TRUE(Start(doc.document_element(), level.pack));
-        EXPECT_EQ(screen.board.Bundles().rowLines[0].size(), static_cast<std::size_t>((side + 1) / 2));
-        CheckNumbers(Draw(fresh), what + " (fresh)");
-        SolveEveryOtherRow();
-        CheckNumbers(Draw(solved), what + " (solved rows)");
-        Stop();
+        for (const bool turned : {false, true}) {
+            const std::string what =
+                "longest clues on " + std::to_string(side) + " cells" + (turned ? " in the columns" : "");
+            SCOPED_TRACE(what);
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_file((kSource / level.pack / level.file).c_str()));
+            pugi::xml_node cells = doc.document_element().child("gElements");
+            while (cells.first_child()) cells.remove_child(cells.first_child());
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                for (std::size_t c = 0; c < rows.size(); ++c)
+                    cells.append_child("c").append_attribute("type") =
+                        (turned ? rows[c][r] : rows[r][c]) == '#' ? 100 : 101;
+            ASSERT_TRUE(Start(doc.document_element(), level.pack));
+            const auto& lines = turned ? screen.board.Bundles().columnLines : screen.board.Bundles().rowLines;
+            EXPECT_EQ(lines[0].size(), static_cast<std::size_t>((side + 1) / 2));
+            CheckNumbers(Draw(fresh), what + " (fresh)");
+            SolveEveryOther(!turned, turned);
+            CheckNumbers(Draw(solved), what + " (solved " + (turned ? "columns)" : "rows)"));
+            if (turned && side == 20) {
+                const fs::path folder = fs::path(KES_BUILD_DIR) / "screens";
+                fs::create_directories(folder);
+                const std::string out = (folder / "94-level-20x20-column-clues.png").string();
+                EXPECT_TRUE(kes_test::WritePng(out, solved.width, solved.height, solved.rgba.data())) << out;
+            }
+            Stop();
+        }
     }
     EXPECT_EQ(sample.size(), 4u);
+}
+
+// A finished number stays readable: its mark changes the picture only along the number's middle,
+// where the digits have (or lack) their middle bar, so the strokes above and below it that tell the
+// digits apart stay whole; and it spans the number, so the number plainly reads as done. Checked
+// on the levels where crossed numbers were hard to read and on one level of every board size, with
+// every other row and column solved; the screens go to <build>/screens/.
+TEST_F(LevelScreenPixels, CrossedOutNumbersKeepTheirShapeAboveAndBelowTheirMark) {
+    std::vector<ShippedLevel> chosen = {{"pack05", "lvl05.xml"}, {"pack08", "lvl04.xml"}};
+    std::map<int, bool> sizes;
+    for (const ShippedLevel& level : levels) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((kSource / level.pack / level.file).c_str()));
+        int columns = 0;
+        std::istringstream(doc.document_element().child("settings").attribute("grid").as_string()) >> columns;
+        if (!sizes[columns]) chosen.push_back(level);
+        sizes[columns] = true;
+    }
+    Frame plain;
+    int checked = 0;
+    for (std::size_t i = 0; i < chosen.size(); ++i) {
+        const ShippedLevel& level = chosen[i];
+        const std::string what = level.pack + " " + level.file;
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Start(level));
+        SolveEveryOther(true, false);
+        SolveEveryOther(false, true);
+        Draw(solved);
+        // The same screen without the marks.
+        std::vector<std::pair<KES::KS_TRANSFORM3*, KES::KS_VECTOR3>> hidden;
+        for (gcNumbers* panel : {&parts.left, &parts.up})
+            for (gcBundleLine& line : *panel->lines)
+                for (gsProcess_Bundle* bundle : line)
+                    if (bundle->crossedOut && bundle->crossOut.transform != nullptr) {
+                        hidden.emplace_back(bundle->crossOut.transform, bundle->crossOut.transform->scale);
+                        bundle->crossOut.transform->scale = {0.0f, 0.0f, 0.0f};
+                    }
+        Draw(plain);
+        for (auto& [transform, scale] : hidden) transform->scale = scale;
+        ASSERT_FALSE(hidden.empty());
+
+        for (const gcNumbers* panel : {&parts.left, &parts.up})
+            for (const gcNumbers::Place& place : panel->Places()) {
+                const gsProcess_Bundle& bundle = *(*panel->lines)[static_cast<std::size_t>(place.line)]
+                                                                 [static_cast<std::size_t>(place.index)];
+                if (!bundle.crossedOut) continue;
+                const KCFont* font = panel->FontFor(bundle.length);
+                ASSERT_NE(font, nullptr);
+                const int width = font->GetLineWidth(std::to_wstring(bundle.length));
+                const float digitHeight = static_cast<float>(font->FindGlyph('0')->height);
+                int top = 1 << 20, bottom = -1, left = 1 << 20, right = -1;
+                for (int y = place.y - font->lineHeight / 2; y < place.y + font->lineHeight / 2; ++y)
+                    for (int x = place.x - width / 2 - 3; x <= place.x + width / 2 + 3; ++x)
+                        if (Distance(solved.At(x, y), plain.At(x, y)) > kInkDistance) {
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                const std::string number = what + (panel->left ? " row " : " column ") +
+                                           std::to_string(place.line) + " number " +
+                                           std::to_string(place.index);
+                ASSERT_GE(bottom, top) << number << ": no mark";
+                // Pixel rows are centred half a pixel below their index; the number's middle is
+                // its place.
+                const float reach =
+                    std::max(std::fabs(static_cast<float>(top) + 0.5f - static_cast<float>(place.y)),
+                             std::fabs(static_cast<float>(bottom) + 0.5f - static_cast<float>(place.y)));
+                EXPECT_LE(reach, digitHeight / 10.0f + 0.5f)
+                    << number << ": the mark covers the digits' shape";
+                EXPECT_GE(right - left + 1, width * 4 / 5) << number << ": the mark does not span the number";
+                ++checked;
+            }
+        if (i < 2) {  // the two levels where crossed numbers were hard to read
+            const fs::path folder = fs::path(KES_BUILD_DIR) / "screens";
+            fs::create_directories(folder);
+            const std::string out = (folder / ("95-crossed-" + level.pack + "-" +
+                                               level.file.substr(0, level.file.find('.')) + ".png"))
+                                        .string();
+            EXPECT_TRUE(kes_test::WritePng(out, solved.width, solved.height, solved.rgba.data())) << out;
+        }
+        Stop();
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace

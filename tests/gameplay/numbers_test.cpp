@@ -122,12 +122,13 @@ TEST(Numbers, NoLinesNoPlacesAndABlockSizeOfZeroNeverShifts) {
     EXPECT_EQ(places[2].x, 20);
 }
 
-// A font whose digits are 10 pixels wide each.
-std::unique_ptr<KCFont> TenPixelDigits(const KES::KS_TEXTURE& texture) {
+// A font whose digits are `advance` pixels wide each (10 unless told).
+std::unique_ptr<KCFont> TenPixelDigits(const KES::KS_TEXTURE& texture, int advance = 10) {
     std::string xml = "<font><common lineHeight='16' base='12' scaleW='128' scaleH='128'/><chars>";
     for (int digit = 0; digit <= 9; ++digit)
-        xml += "<char id='" + std::to_string('0' + digit) + "' x='" + std::to_string(10 * digit) +
-               "' y='0' width='9' height='12' xoffset='0' yoffset='2' xadvance='10'/>";
+        xml += "<char id='" + std::to_string('0' + digit) + "' x='" + std::to_string(advance * digit) +
+               "' y='0' width='" + std::to_string(advance - 1) +
+               "' height='12' xoffset='0' yoffset='2' xadvance='" + std::to_string(advance) + "'/>";
     xml += "</chars></font>";
     pugi::xml_document doc;
     EXPECT_TRUE(doc.load_string(xml.c_str()));
@@ -179,6 +180,40 @@ TEST(Numbers, RowNumbersWiderThanTheIntervalTakeTheirWidthPlusTheGap) {
             }
         }
     }
+}
+
+// Column numbers have no room to widen: one whose width and the gap exceed its cell is drawn in
+// the narrow font, when the panel names one, and its mark spans it there.
+TEST(Numbers, ColumnNumbersTooWideForTheirCellTakeTheNarrowFont) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(
+        "<numbersUp font='numbers' font_narrow='numbers_small' font_color='FF000000' font_cross='FFFFFFFF' "
+        "interval='16' gap='6' shift_first='12 12'><SIZE>10 16</SIZE><POS>0 0</POS><ANIMATION frames='1' "
+        "fps='1'/></numbersUp>"));
+    KES::KS_TEXTURE texture;
+    const std::unique_ptr<KCFont> font = TenPixelDigits(texture);
+    const std::unique_ptr<KCFont> narrow = TenPixelDigits(texture, 7);
+    gcNumbers up(0);
+    ASSERT_TRUE(up.Load(doc.document_element(), 0, 24, 2, 0));
+    EXPECT_EQ(up.narrowFontName, "numbers_small");
+    Lines lines({{12, 5}, {9}});
+    up.Layout(&lines.lines);
+    up.SetFont(font.get(), narrow.get());
+    // 10 + 6 fits a 24-pixel column; 20 + 6 does not.
+    EXPECT_EQ(up.FontFor(5), font.get());
+    EXPECT_EQ(up.FontFor(9), font.get());
+    EXPECT_EQ(up.FontFor(12), narrow.get());
+    EXPECT_FLOAT_EQ(lines.lines[0][0]->crossOut.transform->scale.x, 14.0f / 10.0f);
+    EXPECT_FLOAT_EQ(lines.lines[0][1]->crossOut.transform->scale.x, 1.0f);
+    // Without a narrow font the main one draws every number.
+    up.SetFont(font.get());
+    EXPECT_EQ(up.FontFor(12), font.get());
+    EXPECT_FLOAT_EQ(lines.lines[0][0]->crossOut.transform->scale.x, 2.0f);
+    // Row numbers widen their slots instead.
+    gcNumbers left(1);
+    ASSERT_TRUE(left.Load(doc.document_element(), 0, 24, 2, 0));
+    left.SetFont(font.get(), narrow.get());
+    EXPECT_EQ(left.FontFor(12), font.get());
 }
 
 }  // namespace

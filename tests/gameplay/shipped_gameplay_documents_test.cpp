@@ -77,6 +77,7 @@ TEST(ShippedGameplayDocuments, NumbersPanelsLoadForEveryCellSizeOfTheLevels) {
             // A line of `side` cells has at most (side + 1) / 2 clues.
             EXPECT_LE((size.side + 1) / 2 * panel.interval, left ? size.earLeft : size.earUp) << side;
             ExpectFont(panel.fontName);
+            if (!panel.narrowFontName.empty()) ExpectFont(panel.narrowFontName);
             ExpectPicture(panel.crossOut.textureName);
             EXPECT_EQ(panel.crossOut.frameCount, 4);
         }

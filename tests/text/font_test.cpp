@@ -473,9 +473,10 @@ TEST_F(ShippedFonts, EveryFontLoadsAndCoversBothLanguages) {
     ASSERT_EQ(KES::LoadResources("data/share/font"), 1);
     KCFontLibrary library;
     ASSERT_TRUE(library.LoadFile("data/share/font fonts.xml"));
-    const char* names[] = {"title",         "title_outline",   "header",    "button",    "label_bold",
-                           "label_outline", "label",           "text",      "small",     "numbers",
-                           "numbers_small", "numbers_outline", "numbers_m", "numbers_l", "numbers_xl"};
+    const char* names[] = {"title",           "title_outline", "header",        "button",
+                           "label_bold",      "label_outline", "label",         "text",
+                           "small",           "numbers",       "numbers_small", "numbers_s",
+                           "numbers_outline", "numbers_m",     "numbers_l",     "numbers_xl"};
     EXPECT_EQ(library.Size(), std::size(names));
 
     // Every character of every localized text.

@@ -1,8 +1,8 @@
 // Draws the pictures around the board that the numbers, effects and panel documents name, all in
 // Resources/data/share/gameplay/:
-//   cross_out.png       4 frames of 13 by 17: a thin accent stroke drawn across a one-digit clue of the
-//                       26-pixel boards; cross_out_30/40/56.png the same for the larger cells' numbers
-//                       (the board widens a frame to the width of longer numbers)
+//   cross_out.png       4 frames of 11 by 18: a slim accent strike along the middle of a one-digit
+//                       clue of the 26-pixel boards; cross_out_30/40/56.png the same for the larger
+//                       cells' numbers (the board widens a frame to the width of longer numbers)
 //   frame_*.png         16 by 16 pieces of the ink frame around the board (corners, edges, empty middle)
 //   ear_back.png        16 by 16 paper tile under the clue strips
 //   stick.png           2 by 16 light cell separator; stick_block.png 4 by 16 ink block separator
@@ -78,24 +78,27 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = std::filesystem::path(argv[1]) / "data" / "share" / "gameplay";
     std::filesystem::create_directories(out);
 
-    // The cross-out: a slim accent stroke from the lower left to the upper right of one digit, drawn
-    // in over the frames; it stays inside the digit's advance so neighbouring marks never meet, and
-    // its colour differs from the faded digit under it, so the digit's shape stays readable. One per clue
-    // font size: the frame is the digit's advance plus 2 wide and its height plus 4 tall.
+    // The cross-out: a slim accent strike along the middle of one digit, drawn in from the left over
+    // the frames. It runs where the digits have (or lack) their middle bar, so the strokes that tell
+    // them apart above and below it stay whole under the faded digit. The frame is the digit's
+    // advance wide, so neighbouring marks never meet, and an even height, so that centred on its
+    // number it lies on whole pixels: the strike covers whole rows about the digits' middle (`middle`,
+    // in frame rows) and stays crisp. One per clue font size.
     struct CrossOut {
         const char* name;
         int width, height;
-        float halfWidth;
+        float middle, thickness;
     };
     for (const CrossOut& c :
-         {CrossOut{"cross_out.png", 13, 17, 1.0f}, CrossOut{"cross_out_30.png", 14, 20, 1.0f},
-          CrossOut{"cross_out_40.png", 17, 23, 1.25f}, CrossOut{"cross_out_56.png", 21, 28, 1.5f}}) {
-        const float w = static_cast<float>(c.width), h = static_cast<float>(c.height);
+         {CrossOut{"cross_out.png", 11, 18, 9.0f, 2.0f}, CrossOut{"cross_out_30.png", 12, 20, 10.0f, 2.0f},
+          CrossOut{"cross_out_40.png", 15, 24, 11.5f, 3.0f},
+          CrossOut{"cross_out_56.png", 19, 28, 14.0f, 4.0f}}) {
+        const float half = c.thickness * 0.5f;
+        const float x0 = half, x1 = static_cast<float>(c.width) - half;
         WriteFrames(out, c.name, c.width, c.height, [&](float x, float y, float t) {
-            // Inside the frame by its margins, so that stacked and neighbouring marks keep apart.
-            const float x0 = 2.5f, y0 = h - 4.0f, x1 = w - 2.5f, y1 = 4.0f;
-            const float ex = x0 + (x1 - x0) * t, ey = y0 + (y1 - y0) * t;
-            return std::pair{kAccent, 0.85f * Coverage(SegmentDistance(x, y, x0, y0, ex, ey) - c.halfWidth)};
+            const float end = x0 + (x1 - x0) * t;
+            return std::pair{kAccent,
+                             0.9f * Coverage(SegmentDistance(x, y, x0, c.middle, end, c.middle) - half)};
         });
     }
 

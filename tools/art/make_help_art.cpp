@@ -3,6 +3,7 @@
 // words, only numbers, so one set serves every language.
 //
 //   make_help_art <Resources folder>   writes data/share/image/help/*.png
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -52,10 +53,14 @@ void DrawNumber(Image& image, int value, float cx, float cy, float size, bool cr
     TextStyle style;
     style.pixels = size;
     style.colour = crossed ? kCrossGrey : kInk;
-    DrawText(image, Numbers(), std::to_string(value), cx, cy, style);
-    if (crossed)
-        image.Fill(Stroke(cx - size * 0.35f, cy + size * 0.3f, cx + size * 0.35f, cy - size * 0.3f, 2.0f),
-                   kCrossGrey);
+    const float width = DrawText(image, Numbers(), std::to_string(value), cx, cy, style);
+    // As on the board: a slim accent strike along the middle, the width of the number.
+    if (crossed) {
+        const float thickness = std::max(2.0f, size * 0.1f);
+        image.Fill(
+            Stroke(cx - (width - thickness) / 2.0f, cy, cx + (width - thickness) / 2.0f, cy, thickness),
+            WithAlpha(kAccent, 0.9f));
+    }
 }
 
 void DrawCross(Image& image, float cx, float cy, float half, std::uint32_t colour, float width) {
