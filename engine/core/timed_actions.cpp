@@ -126,11 +126,18 @@ KC_BOT_COLOR_KS::KC_BOT_COLOR_KS(std::uint32_t* target, std::uint32_t endColor, 
     StartIfNoDelay();
 }
 
+KC_BOT_COLOR_KS::KC_BOT_COLOR_KS(KS_COLOR32* target, std::uint32_t endColor, float delay, float duration)
+    : KC_BOT_COLOR_FADE(endColor, delay, duration), m_color(target) {
+    StartIfNoDelay();
+}
+
 std::uint32_t KC_BOT_COLOR_KS::ReadColor() const {
+    if (m_color) return m_color->ToU32();
     return m_target ? *m_target : 0;
 }
 
 void KC_BOT_COLOR_KS::WriteColor(std::uint32_t argb) {
+    if (m_color) *m_color = KS_COLOR32(argb);
     if (m_target) *m_target = argb;
 }
 

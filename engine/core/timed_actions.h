@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "engine/core/callback.h"
+#include "engine/core/color.h"
 #include "engine/core/geometry.h"
 #include "engine/core/scheduler.h"
 
@@ -71,17 +72,19 @@ private:
     float m_remaining = 0.0f;
 };
 
-// The fade on one 32-bit ARGB variable.
+// The fade on one 32-bit ARGB variable, held as a number or as a packed colour.
 class KC_BOT_COLOR_KS : public KC_BOT_COLOR_FADE {
 public:
     KC_BOT_COLOR_KS(std::uint32_t* target, std::uint32_t endColor, float delay, float duration);
+    KC_BOT_COLOR_KS(KS_COLOR32* target, std::uint32_t endColor, float delay, float duration);
 
 protected:
     std::uint32_t ReadColor() const override;
     void WriteColor(std::uint32_t argb) override;
 
 private:
-    std::uint32_t* m_target;
+    std::uint32_t* m_target = nullptr;
+    KS_COLOR32* m_color = nullptr;
 };
 
 // Moves a transform's position in a straight line, written absolutely every tick. A duration of 0

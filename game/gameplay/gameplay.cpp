@@ -1,5 +1,6 @@
 #include "game/gameplay/gameplay.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/app.h"
@@ -71,6 +72,8 @@ gcGameplay::gcGameplay(gcGameplayHost& host, gcGameplayBoard& board, KES::gDispa
 
 gcGameplay::~gcGameplay() {
     flights.DeleteAll();
+    // The stages point into the coins.
+    effects.DeleteAll();
     timedActions.DeleteAll();
 }
 
@@ -146,6 +149,7 @@ void gcGameplay::StopLevel() {
     hintAnimation.SetColor(HINT_HIDDEN);
     followParticles.system.emitting = 0;
     finishParticles.system.emitting = 0;
+    DeleteBonusEffects();
     m_board.Clear();
     m_board.ResetErrorDisplay();
     timedActions.DeleteAll();
@@ -190,6 +194,11 @@ int gcGameplay::Update() {
     if (hintAnimation.IsPlaying() && hintAnimation.transform)
         MoveEmitter(followParticles.system, hintAnimation.transform->position.x,
                     hintAnimation.transform->position.y);
+    effects.Update();
+    for (gsGameplay_BonusCoin& coin : bonusCoins) {
+        coin.effect->particles.system.Update();
+        coin.effect->coin.Update();
+    }
     return 0;
 }
 
@@ -203,6 +212,7 @@ void gcGameplay::Draw() {
         finishParticles.system.Draw();
         followParticles.system.Draw();
     }
+    for (gsGameplay_BonusCoin& coin : bonusCoins) coin.effect->Draw();
 }
 
 void gcGameplay::MoveEmitter(KES::KC_PARTICLE_SYSTEM& system, float x, float y) {
@@ -272,6 +282,10 @@ void gcGameplay::AcquireGraphics() {
     hintAnimation.AcquireTexture();
     finishParticles.AcquireTexture();
     followParticles.AcquireTexture();
+    for (gsGameplay_BonusCoin& coin : bonusCoins) {
+        coin.effect->particles.AcquireTexture();
+        coin.effect->coin.AcquireTexture();
+    }
 }
 
 void gcGameplay::ReleaseGraphics() {
@@ -281,6 +295,10 @@ void gcGameplay::ReleaseGraphics() {
     hintAnimation.ReleaseTexture();
     finishParticles.ReleaseTexture();
     followParticles.ReleaseTexture();
+    for (gsGameplay_BonusCoin& coin : bonusCoins) {
+        coin.effect->particles.ReleaseTexture();
+        coin.effect->coin.ReleaseTexture();
+    }
 }
 
 // --- Documents ---
@@ -292,10 +310,15 @@ bool gcGameplay::LoadSettings(const pugi::xml_node& settings) {
     return true;
 }
 
-void gcGameplay::LoadEffects(const pugi::xml_node& effects) {
+void gcGameplay::LoadEffects(const pugi::xml_node& effects, const KCFontLibrary* fonts,
+                             const KES::KC_LOCALIZATION* strings) {
     m_board.LoadEffects(effects);
-    for (const pugi::xml_node child : effects.child("animations").children())
-        if (std::string(child.attribute("name").as_string()) == "hint") hintAnimation.LoadXml(child);
+    KES::G_ANIMATION money;
+    for (const pugi::xml_node child : effects.child("animations").children()) {
+        const std::string name = child.attribute("name").as_string();
+        if (name == "hint") hintAnimation.LoadXml(child);
+        if (name == "money") money.LoadXml(child);
+    }
     if (const pugi::xml_node fly = effects.child("hint_fly")) {
         hintDeflection1 = fly.attribute("deflection1").as_int(0);
         hintDeflection2 = fly.attribute("deflection2").as_int(0);
@@ -304,6 +327,8 @@ void gcGameplay::LoadEffects(const pugi::xml_node& effects) {
         followParticles.LoadXml(fly.child("particles_follow"));
     }
     hintAnimation.SetColor(HINT_HIDDEN);
+    if (const pugi::xml_node bonus = effects.child("bonus_effect"))
+        bonusTemplate.Load(bonus, money, fonts, strings);
 }
 
 // --- Commands ---
@@ -374,7 +399,7 @@ void gcGameplay::OnCellOpenedRight(gcElement* cell) {
     AddMoneyOnBoard(levelRules.moneyPerCell);
     if (m_board.IsBonusCell(cell)) {
         result.moneyEarned += levelRules.moneyPerBonus;
-        m_board.StartBonusEffect(cell, levelRules.moneyPerBonus);
+        StartBonusEffect(cell);
     }
     const float completion = m_board.GetCompletion();
     const float step = 1.0f / static_cast<float>(levelRules.hintLimit + 1);
@@ -499,6 +524,76 @@ void gcGameplay::ApplyHint(gcElement* cell) {
     }
     m_dispatcher.Post(EV_HINT_USED, true);
     m_board.ResetSelection(true);
+}
+
+// --- Rules: bonus coins ---
+
+void gcGameplay::StartBonusEffect(gcElement* cell) {
+    auto owned = std::make_unique<GG_EFFECT_BONUS>(bonusTemplate);
+    GG_EFFECT_BONUS* bonus = owned.get();
+    bonus->particles.AcquireTexture();
+    bonus->coin.AcquireTexture();
+    float x = 0.0f, y = 0.0f;
+    m_board.CellCentre(cell, x, y);
+    bonus->coin.transform->position = {x, y, 0.0f};
+    bonus->coin.Play();
+    bonusCoins.push_back({std::move(owned), levelRules.moneyPerBonus, false});
+
+    const GG_EFFECT_BONUS::Settings& shared = GG_EFFECT_BONUS::settings;
+    auto* runner = new KES::G_EFFECT_T<GG_EFFECT_BONUS*>();
+    const auto stage = [runner, bonus](void (*then)(void*, GG_EFFECT_BONUS*), void* self) {
+        runner->AddEffect();
+        runner->callbacks.back() = Closure<void(GG_EFFECT_BONUS*)>(self, then);
+        runner->targets.back() = bonus;
+        return &runner->effects.back();
+    };
+    // The coin turns once on the cell.
+    const float turn =
+        bonus->coin.fps > 0.0f ? static_cast<float>(bonus->coin.frameCount) / bonus->coin.fps : 0.0f;
+    stage(&ThunkWith<GG_EFFECT_BONUS*, &gcGameplay::OnBonusShown>, this)
+        ->objects.push_back(new KES::KC_BOT_SLEEP(nullptr, turn));
+    // It flies to the counter.
+    stage(&ThunkWith<GG_EFFECT_BONUS*, &gcGameplay::OnBonusArrived>, this)
+        ->objects.push_back(new KES::KC_BOT_MOVE_QUADBEZIER(
+            bonus->coin.transform, {x, y + static_cast<float>(shared.deflection), 0.0f},
+            {shared.endPosition.x, shared.endPosition.y, 0.0f}, 0.0f, shared.speed, 0.0f));
+    // Its value rises and fades.
+    KES::KC_BASE_MANAGER* fade = stage(&ThunkWith<GG_EFFECT_BONUS*, &gcGameplay::OnBonusFinished>, this);
+    fade->objects.push_back(new KES::KC_BOT_MOVE_ON(&bonus->transform, shared.endOffset.x, shared.endOffset.y,
+                                                    shared.time, 0.0f));
+    fade->objects.push_back(new KES::KC_BOT_COLOR_KS(&bonus->style.color, 0x00FFFFFF, 0.0f, shared.time));
+    effects.runners.push_back(runner);
+}
+
+gsGameplay_BonusCoin* gcGameplay::FindBonusCoin(const GG_EFFECT_BONUS* bonus) {
+    const auto found =
+        std::find_if(bonusCoins.begin(), bonusCoins.end(),
+                     [bonus](const gsGameplay_BonusCoin& coin) { return coin.effect.get() == bonus; });
+    return found == bonusCoins.end() ? nullptr : &*found;
+}
+
+void gcGameplay::OnBonusShown(GG_EFFECT_BONUS* bonus) {
+    bonus->StartParticles();
+}
+
+void gcGameplay::OnBonusArrived(GG_EFFECT_BONUS* bonus) {
+    gsGameplay_BonusCoin* coin = FindBonusCoin(bonus);
+    if (coin == nullptr || coin->landed) return;
+    bonus->SetValue(coin->money);
+    coin->landed = true;
+    m_board.AddMoney(coin->money);
+}
+
+void gcGameplay::OnBonusFinished(GG_EFFECT_BONUS* bonus) {
+    std::erase_if(bonusCoins,
+                  [bonus](const gsGameplay_BonusCoin& coin) { return coin.effect.get() == bonus; });
+}
+
+void gcGameplay::DeleteBonusEffects() {
+    effects.DeleteAll();
+    for (const gsGameplay_BonusCoin& coin : bonusCoins)
+        if (!coin.landed) m_board.AddMoney(coin.money);
+    bonusCoins.clear();
 }
 
 // --- Rules: end of the level ---

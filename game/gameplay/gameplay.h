@@ -3,6 +3,7 @@
 // levels, runs their frame and input, routes the "gameplay::..." commands and applies the rules of
 // a level (money, errors, hints, win and loss) on top of the board's open-command events.
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@
 #include "engine/core/geometry.h"
 #include "engine/core/scheduler.h"
 #include "engine/graphics/animation.h"
+#include "engine/graphics/effect_list.h"
 #include "engine/graphics/particles.h"
 #include "engine/graphics/sprite.h"
+#include "game/gameplay/bonus_effect.h"
 #include "game/gameplay/controls.h"
 #include "game/gameplay/gameplay_host.h"
 
@@ -37,6 +40,13 @@ struct gsGameplay_Result {
     int moneyEarned = 0;
 };
 
+// A bonus cell's coin on its way to the money counter, and the money it brings there.
+struct gsGameplay_BonusCoin {
+    std::unique_ptr<GG_EFFECT_BONUS> effect;
+    int money = 0;
+    bool landed = false;  // the counter has taken the money
+};
+
 // Volumes are gains on the 0..1 scale: the win lowers the music to this while "levelwin" plays.
 constexpr float WIN_MUSIC_VOLUME = 0.1f;
 
@@ -48,6 +58,9 @@ public:
     gsGameplay_Result result;
     KES::KC_BASE_MANAGER timedActions;  // ticks in every state; emptied when the level stops
     KES::KC_BASE_MANAGER flights;       // the hint's flight; ticks with the board
+    KES::G_EFFECT_LIST effects;         // the stages of the bonus coins; tick with the board
+    GG_EFFECT_BONUS bonusTemplate;
+    std::vector<gsGameplay_BonusCoin> bonusCoins;  // in the order they started
     gcControl_Manager controls;
     KES::G_SPRITE background;
     KES::G_ANIMATION hintAnimation;
@@ -92,9 +105,11 @@ public:
     void AcquireGraphics();
     void ReleaseGraphics();
 
-    // The "settings" and "effects" documents' document elements.
+    // The "settings" and "effects" documents' document elements. The bonus coin's value text takes
+    // its font and template from the library and the string table (either may be null).
     bool LoadSettings(const pugi::xml_node& settings);
-    void LoadEffects(const pugi::xml_node& effects);
+    void LoadEffects(const pugi::xml_node& effects, const KCFontLibrary* fonts = nullptr,
+                     const KES::KC_LOCALIZATION* strings = nullptr);
 
     // Commands: the text split at "::"; the tokens after "gameplay".
     void SendCommand(const std::string& text);
@@ -103,6 +118,12 @@ public:
     // Rules.
     void UseHint();
     void ApplyHint(gcElement* cell);
+    // The coin of a bonus cell: it plays on the cell, flies to the money counter, which takes the
+    // money when it lands, and leaves its value rising over the counter.
+    void StartBonusEffect(gcElement* cell);
+    void OnBonusShown(GG_EFFECT_BONUS* bonus);
+    void OnBonusArrived(GG_EFFECT_BONUS* bonus);
+    void OnBonusFinished(GG_EFFECT_BONUS* bonus);
     void FinishLevel(bool won);
     void ShowFinishWindow();
     void RestoreMusicVolume();
@@ -131,6 +152,9 @@ private:
     void OnLevelLose();
     void AskRestart();
     void AddMoneyOnBoard(int money);
+    gsGameplay_BonusCoin* FindBonusCoin(const GG_EFFECT_BONUS* bonus);
+    // Ends every coin; one cut short on its way pays the counter at once.
+    void DeleteBonusEffects();
     void UnlockProgress(KCPack& pack, KCLevel& level);
     int WrongCells(const std::vector<gcElement*>* cells) const;
     // Adds a timed step of the given length that calls function at its end.

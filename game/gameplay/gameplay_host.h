@@ -106,8 +106,6 @@ public:
     virtual bool IsOpenedRight(const gcElement* cell) const = 0;
     virtual void CellCentre(const gcElement* cell, float& x, float& y) const = 0;
 
-    // The coin of a bonus cell flies to the money counter, which takes the money when it lands.
-    virtual void StartBonusEffect(gcElement* cell, int money) = 0;
     // The closing sweep of a won level over the picture cells.
     virtual void StartWinEffect() = 0;
     // The board's "end_level_time" property.
@@ -139,6 +137,5 @@ public:
     virtual void SetErrorsAllowed(int errors) = 0;
     virtual void ResetErrorDisplay() = 0;
     virtual void AddMoney(int money) = 0;
-    virtual void StartBonusEffect(gcElement* cell, int money) = 0;
     virtual void OnMessage(std::deque<std::string>& tokens) = 0;
 };

@@ -81,10 +81,6 @@ void gcLevelBoard::CellCentre(const gcElement* cell, float& x, float& y) const {
     y = cell->transform.position.y;
 }
 
-void gcLevelBoard::StartBonusEffect(gcElement* cell, int money) {
-    if (m_panel) m_panel->StartBonusEffect(cell, money);
-}
-
 void gcLevelBoard::StartWinEffect() {
     board.StartEffect(0, GEElementList::filled, EndLevelTime(), 0.0f, 0.0f, "end_level", {});
 }

@@ -39,7 +39,6 @@ public:
     bool IsOpenedRight(const gcElement* cell) const override { return cell->right != 0; }
     void CellCentre(const gcElement* cell, float& x, float& y) const override;
 
-    void StartBonusEffect(gcElement* cell, int money) override;
     void StartWinEffect() override;
     float EndLevelTime() const override { return settings.properties.GetConst("end_level_time").GetFloat(); }
 

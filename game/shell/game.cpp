@@ -172,7 +172,8 @@ bool gcGame::LoadResources() {
             return LoadGameplayDocument(key, document);
         });
         pugi::xml_document effects;
-        if (LoadGameplayDocument("effects", effects)) m_gameplay.LoadEffects(effects.document_element());
+        if (LoadGameplayDocument("effects", effects))
+            m_gameplay.LoadEffects(effects.document_element(), m_fonts, m_strings);
     }
     m_loaded = true;
     return true;

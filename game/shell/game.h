@@ -52,7 +52,8 @@ public:
     gcGamePanel(gsProcess_Settings* settings, KES::gDispatcher* dispatcher, const KCFontLibrary* fonts);
 
     bool Load() override;
-    void Update() override {}
+    // The error display: its pending marks' timers and the animations of the marks on show.
+    void Update() override { ambient.errors.Update(); }
     void DrawBeneath() override { ambient.DrawUnder(); }
     void DrawAbove() override { ambient.Draw(); }
     void AcquireGraphics() override { ambient.AcquireTextures(); }
@@ -60,7 +61,6 @@ public:
     void SetErrorsAllowed(int errors) override;
     void ResetErrorDisplay() override;
     void AddMoney(int money) override;
-    void StartBonusEffect(gcElement* cell, int money) override;
     void OnMessage(std::deque<std::string>& tokens) override;
 };
 
@@ -169,6 +169,7 @@ public:
     gcGameplay& Gameplay() { return m_gameplay; }
     const gcGameplay& Gameplay() const { return m_gameplay; }
     gcLevelBoard& Board() { return m_board; }
+    gcGamePanel& Panel() { return m_panel; }
     gcPlayer& DefaultPlayer() { return m_defaultPlayer; }
     const gcPlayer& DefaultPlayer() const { return m_defaultPlayer; }
     KES::G_CURSOR& Cursor() { return m_cursor; }

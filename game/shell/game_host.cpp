@@ -41,10 +41,6 @@ void gcGamePanel::AddMoney(int money) {
     ambient.counterValue += money;
 }
 
-void gcGamePanel::StartBonusEffect(gcElement* /*cell*/, int money) {
-    AddMoney(money);
-}
-
 void gcGamePanel::OnMessage(std::deque<std::string>& tokens) {
     ambient.OnMessage(std::vector<std::string>(tokens.begin(), tokens.end()));
 }

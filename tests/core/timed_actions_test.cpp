@@ -77,6 +77,20 @@ TEST_F(TimedActionTest, ColorFadeWritesStartMiddleAndEnd) {
     EXPECT_EQ(g_Calls, 1);
 }
 
+TEST_F(TimedActionTest, ColorFadeOnAPackedColourWritesItsBytes) {
+    KS_COLOR32 color(0xFFF2B233);
+    KC_BOT_COLOR_KS fade(&color, 0x00FFFFFF, 0.0f, 1.0f);
+    EXPECT_EQ(Tick(fade, 0.5f), 0);
+    EXPECT_EQ(Tick(fade, 0.5f), 0);
+    // Half way each channel is half way: alpha 255 - 127, red 242 + 6, green 178 + 38, blue 51 + 102.
+    EXPECT_EQ(color.ToU32(), 0x80F8D899u);
+    EXPECT_EQ(Tick(fade, 0.5f), RESULT_FINISHED);
+    EXPECT_EQ(color.a, 0);
+    EXPECT_EQ(color.r, 0xFF);
+    EXPECT_EQ(color.g, 0xFF);
+    EXPECT_EQ(color.b, 0xFF);
+}
+
 TEST_F(TimedActionTest, ColorFadeFallsAndTakesItsStartAfterTheDelay) {
     std::uint32_t color = 0x80FF4020;
     KC_BOT_COLOR_KS fade(&color, 0x00004020, 0.5f, 1.0f);

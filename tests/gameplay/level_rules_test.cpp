@@ -136,15 +136,118 @@ TEST_F(LevelScreenTest, MoneyPerCellAndBonusAtOnce) {
     EXPECT_EQ(screen->result.moneyEarned, 2 + 2 + 10);
     // The counter takes the bonus when the coin lands.
     EXPECT_EQ(board.moneyShown, 4);
-    ASSERT_EQ(board.bonusEffects.size(), 1u);
-    EXPECT_EQ(board.bonusEffects[0].second, 10);
+    ASSERT_EQ(screen->bonusCoins.size(), 1u);
+    EXPECT_EQ(screen->bonusCoins[0].money, 10);
     // A picture cell opened with the cross still pays; a bonus cell opened wrong gives no bonus.
     pictures[2]->bonus = 1;
     board.Open({pictures[2]}, GEElement::cross);
     EXPECT_EQ(screen->result.moneyEarned, 16);
-    EXPECT_EQ(board.bonusEffects.size(), 1u);
+    EXPECT_EQ(screen->bonusCoins.size(), 1u);
     board.Open(Pictures(), GEElement::square);
     EXPECT_EQ(host.player.statistics.GetConst("money").GetInt(), screen->result.moneyEarned);
+}
+
+class BonusCoin : public LevelScreenTest {
+protected:
+    // A coin that turns for 0.5 s on its cell, flies 100 pixels straight up in 1 s and shows its
+    // value for 0.5 s; picture cells pay 2, bonus cells 10.
+    void SetUp() override {
+        LevelScreenTest::SetUp();
+        pugi::xml_document settings;
+        settings.load_string(R"(<settings sunime_one="2" sunime_bonus="10"/>)");
+        screen->LoadSettings(settings.document_element());
+        pugi::xml_document effects;
+        effects.load_string(R"(<effects><animations><money name="money">
+                <SIZE>8 8</SIZE><ANIMATION frames="4" fps="8" loop="true"/></money></animations>
+            <bonus_effect speed="100" deflection="-20" endpos="110 0"><font fntName="numbers"/>
+                <motion time="0.5" start="110 20" endoffset="0 -10"/><text value="+%i"/>
+                <particles_follow frequency="20" area="4"/></bonus_effect></effects>)");
+        screen->LoadEffects(effects.document_element());
+        StartLevel();
+        pictures = Pictures();
+        pictures[1]->bonus = 1;  // its centre is (110, 100) on the fake board
+    }
+    void TearDown() override {
+        LevelScreenTest::TearDown();
+        GG_EFFECT_BONUS::settings = GG_EFFECT_BONUS::Settings();
+    }
+
+    GG_EFFECT_BONUS& Coin() { return *screen->bonusCoins.at(0).effect; }
+
+    Cells pictures;
+};
+
+TEST_F(BonusCoin, PaysTheCounterWhenItLands) {
+    board.Open(Take(pictures, 0, 2), GEElement::square);
+    ASSERT_EQ(screen->bonusCoins.size(), 1u);
+    EXPECT_FLOAT_EQ(Coin().coin.transform->position.x, 110.0f);
+    EXPECT_FLOAT_EQ(Coin().coin.transform->position.y, 100.0f);
+    EXPECT_TRUE(Coin().coin.IsPlaying());
+
+    // It turns on the cell first, without its trail.
+    Frames(8, 0.05f);
+    EXPECT_FLOAT_EQ(Coin().coin.transform->position.y, 100.0f);
+    EXPECT_EQ(Coin().particles.system.emitting, 0);
+
+    // Then it flies with its trail; the counter has only the cells' money.
+    Frames(10, 0.05f);
+    EXPECT_LT(Coin().coin.transform->position.y, 95.0f);
+    EXPECT_GT(Coin().coin.transform->position.y, 5.0f);
+    EXPECT_NE(Coin().particles.system.emitting, 0);
+    EXPECT_FALSE(Coin().textMode);
+    EXPECT_EQ(board.moneyShown, 4);
+
+    // It lands: the counter takes the bonus once, and the value shows where the motion starts.
+    Frames(16, 0.05f);
+    EXPECT_EQ(board.moneyShown, 14);
+    EXPECT_TRUE(Coin().textMode);
+    EXPECT_EQ(Coin().text, L"+10");
+    EXPECT_FLOAT_EQ(Coin().coin.transform->position.y, 0.0f);
+
+    // The value rises and fades out, then the coin is gone.
+    Frames(4, 0.05f);
+    EXPECT_LT(Coin().transform.position.y, 20.0f);
+    EXPECT_LT(Coin().style.color.a, 0xFF);
+    Frames(10, 0.05f);
+    EXPECT_TRUE(screen->bonusCoins.empty());
+    EXPECT_EQ(board.moneyShown, 14);
+    EXPECT_EQ(screen->result.moneyEarned, 14);
+}
+
+TEST_F(BonusCoin, StandsStillWhilePaused) {
+    board.Open({pictures[1]}, GEElement::square);
+    Frames(14, 0.05f);
+    const float y = Coin().coin.transform->position.y;
+    screen->SendCommand("pause");
+    Frames(40, 0.05f);
+    EXPECT_FLOAT_EQ(Coin().coin.transform->position.y, y);
+    EXPECT_EQ(board.moneyShown, 2);
+    screen->SendCommand("resume");
+    Frames(40, 0.05f);
+    EXPECT_EQ(board.moneyShown, 12);
+}
+
+// Leaving the level while a coin is on its way does not lose its money: the counter takes it at
+// once, whatever the stage.
+TEST_F(BonusCoin, CutShortPaysAtOnce) {
+    for (const char* command : {"close", "restart"}) {
+        for (const int frames : {0, 14, 24}) {
+            SCOPED_TRACE(std::string(command) + " after " + std::to_string(frames) + " frames");
+            if (!screen->running) StartLevel();
+            pictures = Pictures();
+            pictures[1]->bonus = 1;
+            board.moneyShown = 0;
+            board.Open({pictures[1]}, GEElement::square);
+            Frames(frames, 0.05f);
+            screen->SendCommand(command);
+            EXPECT_TRUE(screen->bonusCoins.empty());
+            EXPECT_TRUE(screen->effects.runners.empty());
+            EXPECT_EQ(board.moneyShown, 12);
+            // Nothing is paid twice afterwards.
+            Frames(40, 0.05f);
+            EXPECT_EQ(board.moneyShown, 12);
+        }
+    }
 }
 
 TEST_F(LevelScreenTest, HintsAreEarnedAboveEachFifth) {

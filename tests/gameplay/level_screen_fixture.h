@@ -116,7 +116,6 @@ public:
     std::vector<int> pressTools;
     std::vector<std::deque<std::string>> boardMessages;
     std::vector<std::deque<std::string>> panelMessages;
-    std::vector<std::pair<gcElement*, int>> bonusEffects;
     std::size_t nextHint = 0;  // PickHintElement gives the first candidate from here
 
     void Build(const std::vector<std::string>& rows) {
@@ -186,7 +185,6 @@ public:
         x = 100.0f + 10.0f * static_cast<float>(cell->column);
         y = 100.0f + 10.0f * static_cast<float>(cell->row);
     }
-    void StartBonusEffect(gcElement* cell, int money) override { bonusEffects.emplace_back(cell, money); }
     void StartWinEffect() override { ++winEffects; }
     float EndLevelTime() const override { return 1.0f; }
     void SetErrorsAllowed(int errors) override { errorsAllowedShown = errors; }

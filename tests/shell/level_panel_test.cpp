@@ -1,0 +1,171 @@
+// The panel around the board and the bonus coin on the real game, driven by pushed SDL input: a
+// wrong opening's mark appears in its error slot once its timer has run, up to the opening that
+// loses the level; a bonus cell's coin turns on the cell, flies with its trail to the money counter
+// and pays it on landing. Read from the drawn pixels, with a screenshot of each.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/gameplay/ambient.h"
+#include "game/gameplay/bonus_effect.h"
+#include "game/gameplay/gameplay.h"
+#include "game_steps.h"
+
+namespace {
+
+using shell_test::Image;
+using shell_test::Pixel;
+
+// The error mark's red (217, 83, 79) and the coin's gold (242, 178, 51), drawn over any background.
+bool MarkRed(const Pixel& p) {
+    return p.r > 170 && p.g < 130 && p.b < 130;
+}
+
+bool CoinGold(const Pixel& p) {
+    return p.r > 200 && p.g > 130 && p.g < 215 && p.b < 120;
+}
+
+// Pixels of the colour within `half` pixels of a point.
+int CountNear(const Image& image, float x, float y, int half, bool (*match)(const Pixel&)) {
+    int count = 0;
+    const int cx = static_cast<int>(std::lround(x));
+    const int cy = static_cast<int>(std::lround(y));
+    for (int py = cy - half; py <= cy + half; ++py)
+        for (int px = cx - half; px <= cx + half; ++px)
+            if (match(image.At(px, py))) ++count;
+    return count;
+}
+
+class LevelPanel : public shell_test::GameSteps {
+protected:
+    static constexpr int kSlotHalf = 12;  // the slots are the error sprite's 24 pixels
+
+    gcGameplay& Level() const { return Game()->Gameplay(); }
+    gcAmbient& Panel() const { return Game()->Panel().ambient; }
+
+    int MarkPixels(const Image& image, int slot) const {
+        const KES::KS_VECTOR2 p = Panel().errors.SlotPosition(slot);
+        return CountNear(image, p.x, p.y, kSlotHalf, &MarkRed);
+    }
+};
+
+TEST_F(LevelPanel, WrongOpeningShowsItsMarkAfterItsTimer) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    gsAmbient_Errors& errors = Panel().errors;
+    const int allowed = Level().levelRules.errorsAllowed;
+    ASSERT_GE(allowed, 1);
+    ASSERT_EQ(errors.allowedErrors, allowed);
+    ASSERT_LE(allowed, errors.gridColumns * errors.gridRows);
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    ASSERT_GE(cells.empty.size(), static_cast<std::size_t>(allowed));
+    const int pingFrames = static_cast<int>(std::ceil(errors.pingTime * 60.0f));
+    ASSERT_GT(pingFrames, 6);
+
+    for (int k = 0; k < allowed; ++k) {
+        SCOPED_TRACE("wrong opening " + std::to_string(k + 1) + " of " + std::to_string(allowed));
+        EXPECT_EQ(MarkPixels(CaptureFrame(), k), 0);
+        // The square tool on an empty cell.
+        const auto [column, row] = cells.empty[static_cast<std::size_t>(k)];
+        ClickCell(cells, column, row);
+        ASSERT_TRUE(Game()->Board().board.ElementAt({column, row})->opened);
+        // Its mark waits for the timer.
+        RunFrames(pingFrames / 2 - 3);
+        EXPECT_EQ(errors.shown.size(), static_cast<std::size_t>(k));
+        EXPECT_EQ(MarkPixels(CaptureFrame(), k), 0);
+        // Then it comes and grows to its full size (its last frame has 172 red pixels, the one
+        // before 132).
+        RunFrames(pingFrames + 30);
+        ASSERT_EQ(errors.shown.size(), static_cast<std::size_t>(k + 1));
+        const Image shown = CaptureFrame();
+        for (int slot = 0; slot <= k; ++slot) EXPECT_GT(MarkPixels(shown, slot), 150) << "slot " << slot;
+        if (k == 0) Screenshot("31-error-mark");
+        EXPECT_EQ(Level().finished, k == allowed - 1);
+    }
+    // The last allowed error lost the level; the marks stay until the level is left.
+    EXPECT_TRUE(Level().finished);
+    ASSERT_TRUE(
+        RunUntil([this] { return IsShown("Confirm_SecondChance") || IsShown("Confirm_Restart_Finish"); }));
+    Screenshot("32-error-lost");
+    EXPECT_EQ(errors.shown.size(), static_cast<std::size_t>(allowed));
+}
+
+TEST_F(LevelPanel, BonusCoinFliesToTheCounterAndPaysOnLanding) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const gcElement* cell = nullptr;
+    for (const gcElement* each : Game()->Board().board.List(GEElementList::filled))
+        if (each->bonus) cell = each;
+    ASSERT_NE(cell, nullptr) << "the first level has a bonus cell";
+    const int perCell = Level().levelRules.moneyPerCell;
+    const int perBonus = Level().levelRules.moneyPerBonus;
+    ASSERT_GT(perBonus, 0);
+    const int counter = Panel().counterValue;
+    const float cellX = cell->transform.position.x;
+    const float cellY = cell->transform.position.y;
+    const KES::KS_VECTOR2 end = GG_EFFECT_BONUS::settings.endPosition;
+
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    ClickCell(cells, cell->column, cell->row);
+    ASSERT_EQ(Level().bonusCoins.size(), 1u);
+    const gsGameplay_BonusCoin& coin = Level().bonusCoins.front();
+    GG_EFFECT_BONUS& effect = *coin.effect;
+    EXPECT_EQ(Panel().counterValue, counter + perCell);
+
+    // It turns on the cell first.
+    const Image onCell = CaptureFrame();
+    EXPECT_FLOAT_EQ(effect.coin.transform->position.x, cellX);
+    EXPECT_FLOAT_EQ(effect.coin.transform->position.y, cellY);
+    EXPECT_GT(CountNear(onCell, cellX, cellY, 12, &CoinGold), 40);
+    Screenshot("33-bonus-coin-on-cell");
+
+    // Then it flies to the counter, trailing sparks; the counter waits for it.
+    std::vector<KES::KS_VECTOR3> path;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const KES::KS_VECTOR3 p = effect.coin.transform->position;
+            if (effect.particles.system.emitting) path.push_back(p);
+            return path.size() > 8 &&
+                   std::hypot(p.x - end.x, p.y - end.y) < 0.6f * std::hypot(cellX - end.x, cellY - end.y);
+        },
+        240));
+    EXPECT_EQ(Panel().counterValue, counter + perCell);
+    EXPECT_FALSE(effect.textMode);
+    const Image flying = CaptureFrame();
+    const KES::KS_VECTOR3 at = effect.coin.transform->position;
+    EXPECT_GT(std::hypot(at.x - cellX, at.y - cellY), 48.0f);
+    EXPECT_GT(CountNear(flying, at.x, at.y, 12, &CoinGold), 40);
+    // Sparks stay where they were let go for a while: some still glow on the way behind the coin.
+    int sparks = 0;
+    for (std::size_t i = path.size() - 8; i + 3 < path.size(); ++i)
+        sparks += CountNear(flying, path[i].x, path[i].y, 4,
+                            [](const Pixel& p) { return p.r > 150 && p.r > p.b + 60; });
+    EXPECT_GT(sparks, 0);
+    Screenshot("34-bonus-coin-flight");
+
+    // It lands on the counter: the money arrives with it, once, and its value shows.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!coin.landed) {
+                EXPECT_EQ(Panel().counterValue, counter + perCell);
+            }
+            return coin.landed;
+        },
+        240));
+    EXPECT_EQ(Panel().counterValue, counter + perCell + perBonus);
+    EXPECT_FLOAT_EQ(effect.coin.transform->position.x, end.x);
+    EXPECT_FLOAT_EQ(effect.coin.transform->position.y, end.y);
+    EXPECT_EQ(effect.text, L"+" + std::to_wstring(perBonus));
+    const Image value = CaptureFrame();
+    EXPECT_GT(CountNear(value, effect.transform.position.x, effect.transform.position.y, 14, &CoinGold), 10);
+    Screenshot("35-bonus-value");
+
+    // The value rises and fades out; the counter keeps what it was paid.
+    ASSERT_TRUE(RunUntil([this] { return Level().bonusCoins.empty(); }, 240));
+    EXPECT_EQ(Panel().counterValue, counter + perCell + perBonus);
+    EXPECT_EQ(Level().result.moneyEarned, perCell + perBonus);
+}
+
+}  // namespace
