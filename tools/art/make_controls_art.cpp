@@ -91,11 +91,10 @@ void DrawDigit(Image& image, int digit, float cx, float cy, float w, float h, fl
                int y1) {
     const float l = cx - w / 2, r = cx + w / 2, top = cy - h / 2, mid = cy, bottom = cy + h / 2;
     float segments[7][4] = {{l, top, r, top},       {r, top, r, mid},    {r, mid, r, bottom},
-                                  {l, bottom, r, bottom}, {l, mid, l, bottom}, {l, top, l, mid},
-                                  {l, mid, r, mid}};
+                            {l, bottom, r, bottom}, {l, mid, l, bottom}, {l, top, l, mid},
+                            {l, mid, r, mid}};
     // A 3 whose middle bar spans the whole width reads as a mirrored E: start it a third in.
-    if (digit == 3)
-        segments[6][0] = l + w / 3;
+    if (digit == 3) segments[6][0] = l + w / 3;
     for (int s = 0; s < 7; ++s)
         if (kSegments[digit] & (1 << s))
             image.Fill(Stroke(segments[s][0], segments[s][1], segments[s][2], segments[s][3], t), kWhite,
