@@ -178,13 +178,13 @@ int KC_SOUND::Open(const void* data, std::size_t size, std::uint32_t bufferCount
     m_playing = false;
     startDelay = 0.0f;
 
-    // Room for the whole stream as 16-bit stereo, which also holds it as mono.
-    const std::uint64_t wholeBytes = static_cast<std::uint64_t>(frames) * 4;
-    if (wholeFile && wholeBytes > MAX_WHOLE_FILE_BYTES) {
+    // The stream's length as its last page claims it, in 16-bit stereo bytes.
+    const std::uint64_t claimedBytes = static_cast<std::uint64_t>(frames) * 4;
+    if (wholeFile && claimedBytes > MAX_WHOLE_FILE_BYTES) {
         Close();
         return RESULT_LOAD_FAILED;
     }
-    m_chunkSize = wholeFile ? static_cast<std::size_t>(wholeBytes) : STREAM_CHUNK_BYTES;
+    m_chunkSize = wholeFile ? static_cast<std::size_t>(claimedBytes) : STREAM_CHUNK_BYTES;
 
     ALCcontext* context = nullptr;
     {
@@ -192,15 +192,16 @@ int KC_SOUND::Open(const void* data, std::size_t size, std::uint32_t bufferCount
         context = alcGetCurrentContext();
     }
     if (!context) return RESULT_OK;  // no output: the sound exists and never plays
-    m_pcm = std::make_unique<std::int16_t[]>(m_chunkSize / 2);
     long decoded = 0;
     if (wholeFile) {
         // Decoded before the lock is taken: a long stream must not hold up the audio thread.
-        decoded = Decode(m_pcm.get(), m_chunkSize / FrameBytes());
+        decoded = DecodeWhole(static_cast<std::size_t>(frames));
         if (decoded < 0) {
             Close();
             return RESULT_LOAD_FAILED;
         }
+    } else {
+        m_pcm = std::make_unique_for_overwrite<std::int16_t[]>(m_chunkSize / 2);
     }
 
     std::lock_guard lock(g_AudioLock);
@@ -235,6 +236,35 @@ long KC_SOUND::Decode(std::int16_t* out, std::size_t capacityFrames) {
         MixFrames(pcm, info->channels, got, out + total * outChannels, outChannels);
         total += static_cast<std::size_t>(got);
     }
+    return static_cast<long>(total);
+}
+
+long KC_SOUND::DecodeWhole(std::size_t claimedFrames) {
+    // The claimed length bounds the buffer but does not size it: it is only the last page's word,
+    // and a file of a few kilobytes may claim an hour. The buffer starts at what the file can
+    // plausibly hold and grows as decoding really yields frames.
+    const std::size_t channels = static_cast<std::size_t>(OutputChannels());
+    const auto frameBytes = static_cast<std::size_t>(FrameBytes());
+    const std::size_t plausibleFrames = m_memory.size * kPlausiblePcmPerByte / frameBytes;
+    std::size_t capacity = std::min(claimedFrames, std::max(plausibleFrames, kWholeGrowthFrames));
+    m_pcm = std::make_unique_for_overwrite<std::int16_t[]>(capacity * channels);
+    std::size_t total = 0;
+    for (;;) {
+        if (total == capacity) {
+            if (capacity == claimedFrames) break;
+            const std::size_t larger = std::min(claimedFrames, std::max(capacity * 2, kWholeGrowthFrames));
+            auto grown = std::make_unique_for_overwrite<std::int16_t[]>(larger * channels);
+            std::memcpy(grown.get(), m_pcm.get(), total * channels * sizeof(std::int16_t));
+            m_pcm = std::move(grown);
+            capacity = larger;
+        }
+        const std::size_t wanted = capacity - total;
+        const long got = Decode(m_pcm.get() + total * channels, wanted);
+        if (got < 0) return total > 0 ? static_cast<long>(total) : got;
+        total += static_cast<std::size_t>(got);
+        if (static_cast<std::size_t>(got) < wanted) break;  // the end of the stream
+    }
+    m_chunkSize = capacity * frameBytes;
     return static_cast<long>(total);
 }
 

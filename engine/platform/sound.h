@@ -55,6 +55,8 @@ public:
     std::uint32_t BufferCount() const { return m_bufferCount; }
     int OutputChannels() const { return m_format == AL_FORMAT_MONO16 ? 1 : 2; }
     long SampleRate() const { return m_rate; }
+    // Bytes decoded per buffer fill when streamed; for a whole-file sound the size of the buffer
+    // its stream was decoded into (the claimed length until it is decoded).
     std::size_t ChunkSize() const { return m_chunkSize; }
 
     // The audio output goes away: OpenAL objects are given back and the sound never plays again.
@@ -83,6 +85,14 @@ private:
     long FrameBytes() const { return OutputChannels() * 2; }
     // Decodes 16-bit frames of the output channel count; frames decoded, 0 at the end, or < 0.
     long Decode(std::int16_t* out, std::size_t capacityFrames);
+    // Decodes the whole stream, at most claimedFrames, into a PCM buffer that grows with what is
+    // decoded; frames decoded or < 0.
+    long DecodeWhole(std::size_t claimedFrames);
+
+    // PCM bytes per byte of Ogg Vorbis to expect at first (our sounds take 2 to 26), and the least
+    // step by which a whole-file buffer grows, in frames.
+    static constexpr std::size_t kPlausiblePcmPerByte = 32;
+    static constexpr std::size_t kWholeGrowthFrames = 16384;
     void Rewind();
     void UpdateWholeFile();
     void UpdateStream();
