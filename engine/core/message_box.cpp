@@ -23,13 +23,12 @@ void SetMessageBoxObserver(MessageBoxObserver observer) { g_Observer = observer;
 
 void ShowMessageBox(const std::string& caption, const std::string& text) {
     if (MessageBoxObserver observer = g_Observer.load()) observer(caption, text);
-    MessageBoxHandler handler = g_Handler.load();
-    if (handler && !DialogsDisabled()) {
-        handler(caption, text);
-        return;
-    }
+    // Standard error keeps the words also when a box shows them: a box is gone once closed, and a
+    // game started from a terminal or a launcher's log is read there.
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
+    MessageBoxHandler handler = g_Handler.load();
+    if (handler && !DialogsDisabled()) handler(caption, text);
 }
 
 }  // namespace KES

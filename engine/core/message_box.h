@@ -1,6 +1,7 @@
 #pragma once
-// Blocking message boxes. The platform layer installs the real dialog; until then, and whenever
-// KES_NO_DIALOGS=1 is set (tests, CI, headless runs), the caption and text go to standard error.
+// Blocking message boxes. The caption and text always go to standard error; the platform layer
+// installs the real dialog, which shows them too unless KES_NO_DIALOGS=1 is set (tests, CI,
+// headless runs).
 #include <string>
 
 namespace KES {
@@ -10,7 +11,7 @@ using MessageBoxHandler = void (*)(const std::string& caption, const std::string
 // Texts are UTF-8.
 void ShowMessageBox(const std::string& caption, const std::string& text);
 
-// Installs the function that shows a real dialog (null restores standard error).
+// Installs the function that shows a real dialog (null: standard error only).
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
 // True when KES_NO_DIALOGS=1: dialogs must never block.

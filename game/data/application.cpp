@@ -152,7 +152,11 @@ bool gcApplication::LoadLanguage() {
 
 bool gcApplication::LoadLetterboxSprites() {
     pugi::xml_document* data = KES::AcquireXmlResource(kDataId);
-    if (!data) return false;
+    if (!data) {
+        // Start-up ends here: say which file stopped it.
+        KES::ShowMessageBox(kDataId, KES::LoadErrorText(kDataId));
+        return false;
+    }
     const pugi::xml_node ear = data->child("ear");
     m_tile = std::make_unique<KES::G_SPRITE>(ear.child("ear_tile"));
     m_line = std::make_unique<KES::G_SPRITE>(ear.child("ear_line"));

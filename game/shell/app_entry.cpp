@@ -76,7 +76,9 @@ void FailStart() {
     if (KES::g_App) KES::g_App->running = false;
     gcGameData* data = gcApplication::Instance().GameData();
     const std::string caption = data ? data->strings.Get("windowname_txt_premium") : "";
-    const std::string text = data ? data->strings.Get("loading_txt_failed") : "";
+    std::string text = data ? data->strings.Get("loading_txt_failed") : "";
+    if (const gcGame* game = gcGetGame(); game && !game->LoadFailure().empty())
+        text += "\n\n" + game->LoadFailure();
     KES::ShowMessageBox(caption, text);
     DeleteLoader();
 }

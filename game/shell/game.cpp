@@ -21,6 +21,16 @@ const char* const kSoundList = "data/share/main/other sound.xml";
 const char* const kFontList = "data/share/font fonts.xml";
 const char* const kCursorFile = "data/share/main/other gCursor.xml";
 
+// Why a document the game needs could not be used, after "<file> ".
+std::string DocumentProblem(const std::string& id) {
+    auto lock = KES::KC_REPOSITORY::Lock();
+    if (!KES::g_Repository || !KES::g_Repository->Find(id)) return "was not found";
+    pugi::xml_document* document = KES::AcquireXmlResource(id);
+    if (!document) return "is not well-formed XML";
+    KES::ReleaseXmlResource(document);
+    return "does not hold what the game reads from it";
+}
+
 // The windows opened (resources held) at start, after "Title" and "Title_Top" on a desktop.
 const char* const kStartWindows[] = {"Options", "Confirm_Exit", "Players", "Packs",
                                      "Sidebar", "Trophy",       "Levels"};
@@ -105,6 +115,12 @@ bool gcGame::IsDesktop() const {
 bool gcGame::LoadResources() {
     gcApplication& app = gcApplication::Instance();
     m_loaded = false;
+    m_loadFailure.clear();
+    // A step that fails on a file names it: the player is told which file to look at.
+    auto fail = [this](const std::string& file) {
+        m_loadFailure = "\"" + file + "\" " + DocumentProblem(file) + ".";
+        return false;
+    };
 
     // 1. The default-settings player.
     {
@@ -129,9 +145,9 @@ bool gcGame::LoadResources() {
     }
     // 4. The trophies.
     m_data->trophies.dispatcher = &m_data->dispatcher;
-    if (!m_data->trophies.Load(EditionText("trophies"))) return false;
+    if (!m_data->trophies.Load(EditionText("trophies"))) return fail(EditionText("trophies"));
     // 5. The fonts.
-    if (!m_fonts->LoadFile(kFontList)) return false;
+    if (!m_fonts->LoadFile(kFontList)) return fail(kFontList);
     // 6. The players; the manager calls back OnPlayersLoaded and OnCurrentPlayerChanged.
     m_data->players.SetProfileTemplate(&m_defaultPlayer);
     m_data->players.SetDelegate(this);
@@ -161,7 +177,7 @@ bool gcGame::LoadResources() {
     // 10. The leaderboards.
     if (const std::string& id = EditionText("leaderboard"); !id.empty()) m_data->leaderboards.Load(id);
     // 11. The cursor.
-    if (!app.IsMobilePlatform() && !m_cursor.LoadFile(kCursorFile)) return false;
+    if (!app.IsMobilePlatform() && !m_cursor.LoadFile(kCursorFile)) return fail(kCursorFile);
     // 12. The windows.
     if (!Windows().LoadWindows(EditionText("scenes"))) return false;
     // 13. The level screen; a broken document has already stopped the game.

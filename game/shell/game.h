@@ -90,6 +90,8 @@ public:
     // --- resources and windows ---
     // The ordered load steps; false at the first step that fails (the steps done stay done).
     bool LoadResources();
+    // The file a failed LoadResources stopped at and why, for the player; empty otherwise.
+    const std::string& LoadFailure() const { return m_loadFailure; }
     // Closes every window, then opens (resources held, not shown) the start windows. Always true.
     bool OpenStartWindows();
     bool CloseStartWindows();
@@ -239,6 +241,7 @@ private:
     const KCPlayer* m_lastTrophyPlayer = nullptr;
     bool m_leaveToLevelsPending = false;
     bool m_loaded = false;  // every load step ran: only then may the unload save the profiles
+    std::string m_loadFailure;
     std::map<std::string, std::unique_ptr<CloseHook>> m_closeHooks;
 };
 

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <AL/al.h>
-#include <ogg/ogg.h>
 
-#include <cstring>
 #include <mutex>
 #include <random>
 #include <string>
@@ -127,29 +125,12 @@ TEST_F(AudioOutputTest, DataThatIsNotOggVorbisIsRefused) {
     EXPECT_EQ(sound.Open(nullptr, 100, 2, true), -112);
 }
 
-// The stream with its last page claiming `frames` sample frames: the granule position of that page
-// is rewritten and its checksum set again, so the decoder reads the page as sound.
-std::vector<std::uint8_t> ClaimingLength(std::vector<std::uint8_t> ogg, std::int64_t frames) {
-    std::size_t last = std::string::npos;
-    for (std::size_t at = 0; at + 27 <= ogg.size(); ++at)
-        if (std::memcmp(ogg.data() + at, "OggS", 4) == 0) last = at;
-    if (last == std::string::npos) return {};
-    std::uint8_t* header = ogg.data() + last;
-    for (int i = 0; i < 8; ++i)
-        header[6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(frames) >> (8 * i));
-    const long headerLength = 27 + header[26];
-    ogg_page page{header, headerLength, header + headerLength,
-                  static_cast<long>(ogg.size() - last) - headerLength};
-    ogg_page_checksum_set(&page);
-    return ogg;
-}
-
 // A 34 KB file claiming 60,000,000 frames used to take a zero-filled 240 MB buffer before a single
 // frame was decoded; the buffer now follows what the pages really hold.
 TEST_F(AudioOutputTest, AStreamClaimingAHugeLengthTakesOnlyWhatItHolds) {
     // Long enough for pages of its own after the first page of sound: the decoder takes the length
     // of a stream with a single page of sound from the sound, not from the page.
-    const std::vector<std::uint8_t> lying = ClaimingLength(ToneOgg(3.0, 2), 60'000'000);
+    const std::vector<std::uint8_t> lying = sounds::WithClaimedLength(ToneOgg(3.0, 2), 60'000'000);
     ASSERT_FALSE(lying.empty());
     const std::size_t realBytes = 3 * 44100 * 4;  // three seconds of 16-bit stereo
     for (bool wholeFile : {true, false}) {

@@ -9,13 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ogg/ogg.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +22,7 @@
 
 #include "engine/platform/audio.h"
 #include "engine/platform/sound.h"
+#include "tools/sounds/ogg_encoder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,24 +33,14 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The last page's granule position set to `frames`, with its checksum made right again.
-std::vector<std::uint8_t> ClaimingLength(std::vector<std::uint8_t> ogg, std::int64_t frames) {
-    std::size_t last = ogg.size();
-    for (std::size_t at = 0; at + 27 <= ogg.size(); ++at)
-        if (std::memcmp(ogg.data() + at, "OggS", 4) == 0) last = at;
-    if (last == ogg.size()) return {};
-    std::uint8_t* header = ogg.data() + last;
-    for (int i = 0; i < 8; ++i)
-        header[6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(frames) >> (8 * i));
-    const long headerLength = 27 + header[26];
-    ogg_page page{header, headerLength, header + headerLength,
-                  static_cast<long>(ogg.size() - last) - headerLength};
-    ogg_page_checksum_set(&page);
-    return ogg;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
 // Opens each sound as a whole file `rounds` times; prints the milliseconds per round.
@@ -62,7 +51,10 @@ int LoadAll(const std::vector<std::vector<std::uint8_t>>& sounds, int rounds) {
         std::fprintf(stderr, "no audio device (run with ALSOFT_DRIVERS=null)\n");
         return 1;
     }
+    // Processor time of this thread as well as wall time: on a busy machine it is the steadier
+    // figure, and the decoding runs here.
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     for (int round = 0; round < rounds; ++round) {
         for (const auto& bytes : sounds) {
             KES::KC_SOUND* sound = KES::KC_AUDIO::CreateSound(bytes.data(), bytes.size(), 1, true);
@@ -73,7 +65,8 @@ int LoadAll(const std::vector<std::vector<std::uint8_t>>& sounds, int rounds) {
             KES::KC_AUDIO::RemoveSound(sound);
         }
     }
-    std::printf("%.2f", Seconds(start) * 1e3 / rounds);
+    std::printf("%8.2f ms a round (%7.2f ms processor)", Seconds(start) * 1e3 / rounds,
+                (ThreadCpuMs() - cpuStart) / rounds);
     KES::g_Audio = nullptr;
     return 0;
 }
@@ -92,7 +85,7 @@ void Measure(const char* what, const std::vector<std::vector<std::uint8_t>>& sou
         std::_Exit(result);
     }
     close(pipeEnds[1]);
-    char text[64] = {};
+    char text[128] = {};
     const ssize_t got = read(pipeEnds[0], text, sizeof text - 1);
     close(pipeEnds[0]);
     int status = 0;
@@ -102,7 +95,7 @@ void Measure(const char* what, const std::vector<std::vector<std::uint8_t>>& sou
         std::printf("%-44s failed\n", what);
         return;
     }
-    std::printf("%-44s %9s ms a round   peak %7.1f MB\n", what, text, usage.ru_maxrss / 1024.0);
+    std::printf("%-42s %s   peak %6.1f MB\n", what, text, usage.ru_maxrss / 1024.0);
 }
 
 }  // namespace
@@ -127,7 +120,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no sounds in %s\n", folder.c_str());
         return 1;
     }
-    const std::vector<std::uint8_t> lying = ClaimingLength(ReadBytes(folder / "levelwin.ogg"), 60'000'000);
+    const std::vector<std::uint8_t> lying =
+        sounds::WithClaimedLength(ReadBytes(folder / "levelwin.ogg"), 60'000'000);
 
     std::printf("%zu shipped whole-file sounds (%zu KB), %d rounds\n", shipped.size(), bytes / 1024, rounds);
     Measure("shipped sounds, each opened whole", shipped, rounds);

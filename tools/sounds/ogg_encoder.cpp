@@ -3,6 +3,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace sounds {
 
@@ -77,6 +78,25 @@ std::vector<std::uint8_t> EncodeOggVorbis(const float* interleaved, std::size_t 
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+}  // namespace sounds
+
+namespace sounds {
+
+std::vector<std::uint8_t> WithClaimedLength(std::vector<std::uint8_t> ogg, std::int64_t frames) {
+    std::size_t last = ogg.size();
+    for (std::size_t at = 0; at + 27 <= ogg.size(); ++at)
+        if (std::memcmp(ogg.data() + at, "OggS", 4) == 0) last = at;
+    if (last == ogg.size()) return {};
+    std::uint8_t* header = ogg.data() + last;
+    for (int i = 0; i < 8; ++i)
+        header[6 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(frames) >> (8 * i));
+    const long headerLength = 27 + header[26];
+    ogg_page page{header, headerLength, header + headerLength,
+                  static_cast<long>(ogg.size() - last) - headerLength};
+    ogg_page_checksum_set(&page);
+    return ogg;
 }
 
 }  // namespace sounds

@@ -12,4 +12,9 @@ namespace sounds {
 std::vector<std::uint8_t> EncodeOggVorbis(const float* interleaved, std::size_t frames, int channels,
                                           long rate, float quality);
 
+// The stream with its last page claiming `frames` sample frames, as a file that lies about its length
+// would: that page's granule position is rewritten and its checksum set again, so a decoder still
+// takes the page. Empty when the bytes hold no page.
+std::vector<std::uint8_t> WithClaimedLength(std::vector<std::uint8_t> ogg, std::int64_t frames);
+
 }  // namespace sounds
