@@ -1,5 +1,6 @@
 #include "game/data/level_file.h"
 
+#include "game/data/application.h"
 #include "game/data/number_text.h"
 
 namespace KES {
@@ -8,6 +9,14 @@ namespace {
 
 constexpr int kPictureCell = 100;
 constexpr int kEmptyCell = 101;
+
+int BlocksFor(int cells, int size) {
+    return size != 0 ? cells / size + (cells % size != 0 ? 1 : 0) : 1;
+}
+
+std::string Pixels(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels";
+}
 
 bool InRange(const int* values, int count, int low, int high) {
     for (int i = 0; i < count; ++i)
@@ -56,6 +65,21 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
     if (!ParseExactInts(bonusAttribute.value(), &bonuses, 1) || bonuses < 0)
         return std::string("\"bonuses\" is \"") + bonusAttribute.value() +
                "\", not a whole number of 0 or more";
+    // The values are in range, so the layout's integer arithmetic holds; the position is checked
+    // in double, where no float can overflow.
+    const auto point = [&](int i) { return KS_POINT(pairs[i].values[0], pairs[i].values[1]); };
+    const KS_POINT board = LevelBoardSize(point(0), point(1), point(2), point(3));
+    const double left = static_cast<double>(position[0]) - board.x * 0.5;
+    const double top = static_cast<double>(position[1]) - board.y * 0.5;
+    const int screenWidth = gcApplication::kLogicalWidth;
+    const int screenHeight = gcApplication::kLogicalHeight;
+    if (board.x > screenWidth || board.y > screenHeight)
+        return "its board is " + Pixels(board.x, board.y) + ", larger than the " +
+               Pixels(screenWidth, screenHeight) + " screen";
+    if (!(left >= 0.0 && top >= 0.0 && left + board.x <= screenWidth && top + board.y <= screenHeight))
+        return std::string("its board of ") + Pixels(board.x, board.y) + " at \"position\" \"" +
+               positionAttribute.value() + "\" does not fit the " + Pixels(screenWidth, screenHeight) +
+               " screen";
     for (const char* sprite : {"block", "selection_yes", "selection_no"}) {
         if (!settings.child(sprite)) return std::string("its settings have no \"") + sprite + "\" element";
     }
@@ -84,6 +108,19 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
     }
     if (pictureCells == 0) return "it has no picture cell (type 100): the first move would win it";
     return {};
+}
+
+KS_POINT LevelBlockCount(const KS_POINT& grid, const KS_POINT& block) {
+    return {BlocksFor(grid.x, block.x), BlocksFor(grid.y, block.y)};
+}
+
+KS_POINT LevelBoardSize(const KS_POINT& cellSize, const KS_POINT& grid, const KS_POINT& block,
+                        const KS_POINT& shift) {
+    const KS_POINT blocks = LevelBlockCount(grid, block);
+    const int blockWidth = cellSize.x * (block.x != 0 ? block.x : grid.x);
+    const int blockHeight = cellSize.y * (block.y != 0 ? block.y : grid.y);
+    return {blocks.x * blockWidth - (blocks.x + 1) * shift.x,
+            blocks.y * blockHeight - (blocks.y + 1) * shift.y};
 }
 
 }  // namespace KES

@@ -7,6 +7,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/core/geometry.h"
+
 namespace KES {
 
 // Bounds of the board geometry: far beyond any level, and small enough that the layout's integer
@@ -16,6 +18,14 @@ constexpr int MAX_LEVEL_CELL_SIZE = 1024;
 constexpr int MAX_LEVEL_SHIFT = 1024;
 
 // "" when the level (the document's first element) can be played; otherwise why not, in English.
+// A playable board lies wholly on the logical screen.
 std::string CheckLevelDocument(const pugi::xml_node& level);
+
+// Blocks across and down: whole blocks, rounded up; a block size of 0 makes the line one block.
+KS_POINT LevelBlockCount(const KS_POINT& grid, const KS_POINT& block);
+// The board's width and height in pixels: its blocks of cells, with the block shift taken once
+// before every block and once after the last (a negative shift opens the gaps).
+KS_POINT LevelBoardSize(const KS_POINT& cellSize, const KS_POINT& grid, const KS_POINT& block,
+                        const KS_POINT& shift);
 
 }  // namespace KES

@@ -78,6 +78,19 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     properties.SetName(folder);
 
     levels.LoadXmlFile(mainGroup + " pages.xml", &KCLevel::Create);
+    // A page of no column or no row holds no level, and the list would stand empty without a word.
+    std::string problems;
+    for (auto [count, name] : {std::pair{&levels.cols, "cols"}, std::pair{&levels.rows, "rows"}}) {
+        if (*count >= 1) continue;
+        problems +=
+            "\n" + folder + "/main/pages.xml: \"" + name + "\" is " + std::to_string(*count) + ", read as 1.";
+        *count = 1;
+    }
+    if (!problems.empty()) {
+        levels.itemsPerPage = levels.cols * levels.rows;
+        levels.UpdatePageCount();
+        levels.Layout();
+    }
 
     std::vector<std::string> files;
     KES::KC_FILE_SYSTEM::ListDirectory(KES::KC_FILE_SYSTEM::Instance().ResourcesFolder() + folder, files,
@@ -103,8 +116,9 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
             refused += "\n" + folder + "/" + file + ": " + reason + ".";
         level.ScanTutorial(folder + "/tutorial/" + base);
     }
-    if (!refused.empty()) {
-        const std::string text = "These levels cannot be played and were left out:" + refused;
+    if (!refused.empty()) problems += "\nThese levels cannot be played and were left out:" + refused;
+    if (!problems.empty()) {
+        const std::string text = problems.substr(1);
         std::fprintf(stderr, "%s\n", text.c_str());
         KES::RunOnMainThread(nullptr, [text] { KES::ShowMessageBox("Levels", text); });
     }

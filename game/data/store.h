@@ -31,8 +31,8 @@ class KCStore {
 public:
     // False for a null element. Otherwise appends one entry per element from its first "item"
     // child on (that one and every following sibling element) and returns true. An entry whose
-    // price is negative or not a number is left out with its tiers: the shop would pay the player
-    // for it, or hand it out for nothing.
+    // price is negative, empty or not a number is left out with its tiers: the shop would pay the
+    // player for it, or hand it out for nothing. An entry without a price is free.
     bool Load(const pugi::xml_node& element);
 
     // The first top-level entry, in file order, whose FindItem answers; null when none does.

@@ -2,14 +2,7 @@
 
 #include <pugixml.hpp>
 
-namespace {
-
-// Blocks needed to hold `cells` cells in blocks of `size`, rounded up.
-int BlocksFor(int cells, int size) {
-    return cells / size + (cells % size != 0 ? 1 : 0);
-}
-
-}  // namespace
+#include "game/data/level_file.h"
 
 bool gsProcess_Settings::Load(const pugi::xml_node& node) {
     if (!node) return false;
@@ -38,13 +31,8 @@ bool gsProcess_Settings::Load(const pugi::xml_node& node) {
         bonuses < 0)
         return false;
 
-    // A block size of 0 means the whole line is one block.
-    blockCount.x = block.x != 0 ? BlocksFor(grid.x, block.x) : 1;
-    blockCount.y = block.y != 0 ? BlocksFor(grid.y, block.y) : 1;
-    const int blockWidth = cellSize.x * (block.x != 0 ? block.x : grid.x);
-    const int blockHeight = cellSize.y * (block.y != 0 ? block.y : grid.y);
-    boardSize.x = blockCount.x * blockWidth - (blockCount.x + 1) * blockShift.x;
-    boardSize.y = blockCount.y * blockHeight - (blockCount.y + 1) * blockShift.y;
+    blockCount = KES::LevelBlockCount(grid, block);
+    boardSize = KES::LevelBoardSize(cellSize, grid, block, blockShift);
     boardOrigin = {position.x - boardSize.x * 0.5f, position.y - boardSize.y * 0.5f};
     cellOrigin = {boardOrigin.x - blockShift.x, boardOrigin.y - blockShift.y};
     return true;

@@ -80,6 +80,15 @@ TEST(LevelFile, ValuesNoLevelCanMeanAreRefusedWithTheReason) {
         {"grid beyond any board", Level(With("grid", "100000 1")), "grid"},
         {"cell size beyond any board", Level(With("elSize", "2147483647 26")), "elSize"},
         {"position not a number", Level(With("position", "512 nan")), "position"},
+        {"position beyond any float", Level(With("position", "1e39 384")), "position"},
+        {"infinite position", Level(With("position", "inf 384")), "position"},
+        {"position near the float limit", Level(With("position", "3e38 -3e38")), "does not fit"},
+        {"board half off the screen", Level(With("position", "20 384")), "does not fit"},
+        {"board below the screen", Level(With("position", "512 760")), "does not fit"},
+        {"grid the screen cannot show", Level(With("grid", "200 200")), "larger than"},
+        {"cells the screen cannot show", Level(With("elSize", "1024 1024")), "larger than"},
+        {"block gaps the screen cannot show", Level(With("shiftBlock", "-600 -4")), "larger than"},
+        {"board touching the screen edges", Level(With("position", "69 69")), ""},
         {"no settings", "<level><gElements><c type=\"100\"/></gElements></level>", "settings"},
         {"no cells",
          "<level><settings " + With("grid", "2 2") +
@@ -165,6 +174,77 @@ TEST_F(LevelFilesInAPack, RefusedLevelsKeepTheirPlaceAndStrayFilesDoNotBind) {
     // Checking freed what it loaded: the pack's groups unload at once.
     pack.Unload();
     EXPECT_EQ(repo->FindPack("pack01"), nullptr);
+}
+
+// Values the board cannot show reach the player as the pack's "left out" message, each with its
+// reason, and none of them gets a path to start.
+TEST_F(LevelFilesInAPack, BoardsTheScreenCannotShowAreLeftOutWithTheirReason) {
+    gamedata_test::WriteDescription("pack01");
+    struct File {
+        const char* name;
+        std::string settings;
+        const char* reason;
+    };
+    const std::vector<File> files = {
+        {"lvl01.xml", With("position", "3e38 -3e38"), "does not fit"},
+        {"lvl02.xml", With("grid", "200 200"), "larger than"},
+        {"lvl03.xml", With("elSize", "1024 1024"), "larger than"},
+        {"lvl04.xml", With("position", "-1e30 384"), "does not fit"},
+        {"lvl05.xml", With("position", "1e40 384"), "position"},
+    };
+    gamedata_test::WritePages("pack01", static_cast<int>(files.size()));
+    for (const File& f : files) WriteResource(std::string("pack01/") + f.name, Level(f.settings));
+
+    KCPack pack;
+    pack.Load("pack01", nullptr, KEPack::ORDINARY, "pack.xml");
+    KES::RunMainThreadTasks();
+
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find("left out"), std::string::npos) << g_Boxes[0];
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].name);
+        EXPECT_EQ(pack.LevelAt(i).properties.GetConst("path").GetString(), "");
+        const std::size_t line = g_Boxes[0].find(std::string("pack01/") + files[i].name);
+        ASSERT_NE(line, std::string::npos) << g_Boxes[0];
+        const std::string text = g_Boxes[0].substr(line, g_Boxes[0].find('\n', line) - line);
+        EXPECT_NE(text.find(files[i].reason), std::string::npos) << text;
+    }
+}
+
+// A level list of no column or no row would show no level and say nothing: it is read as 1, and
+// the player is told.
+TEST_F(LevelFilesInAPack, ALevelListWithoutColumnsOrRowsShowsItsLevels) {
+    const struct {
+        const char* folder;
+        const char* cols;
+        const char* rows;
+        int pages;  // of 5 levels
+        const char* said;
+    } cases[] = {{"pack01", "0", "3", 2, "\"cols\" is 0, read as 1"},
+                 {"pack02", "4", "0", 2, "\"rows\" is 0, read as 1"},
+                 {"pack03", "-2", "-3", 5, "\"rows\" is -3, read as 1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        g_Boxes.clear();
+        const std::string folder = c.folder;
+        gamedata_test::WriteDescription(folder);
+        std::string pages = std::string("<pages cols=\"") + c.cols + "\" rows=\"" + c.rows + "\">";
+        for (int i = 1; i <= 5; ++i) {
+            pages += "<level size=\"128 128\"><property/></level>";
+            WriteResource(folder + "/lvl0" + std::to_string(i) + ".xml", Level());
+        }
+        WriteResource(folder + "/main/pages.xml", pages + "</pages>");
+        KCPack pack;
+        pack.Load(folder, nullptr, KEPack::ORDINARY, "pack.xml");
+        KES::RunMainThreadTasks();
+        EXPECT_GE(pack.levels.cols, 1);
+        EXPECT_GE(pack.levels.rows, 1);
+        EXPECT_EQ(pack.levels.pageCount, c.pages);
+        ASSERT_EQ(g_Boxes.size(), 1u);
+        EXPECT_NE(g_Boxes[0].find(folder + "/main/pages.xml"), std::string::npos) << g_Boxes[0];
+        EXPECT_NE(g_Boxes[0].find(c.said), std::string::npos) << g_Boxes[0];
+        pack.Unload();
+    }
 }
 
 TEST(TrophyTargets, TargetsThatAreNotNumbersOfTheirTypeAreLeftOut) {

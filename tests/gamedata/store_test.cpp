@@ -117,6 +117,8 @@ TEST_F(StoreTest, EntriesWithANegativeOrNonNumericPriceAreLeftOut) {
         <item name="d" price="40" value="3"><item name="d" price="-1" value="6"/></item>
         <item name="e" price=" 7 " value="3"/>
         <item name="f" value="3"/>
+        <item name="g" price="" value="3"/>
+        <item name="h" price="  " value="3"/>
     </store>)");
     EXPECT_EQ(store.FindItem("a", 0), nullptr);
     EXPECT_EQ(store.FindItem("b", 0), nullptr);
@@ -127,6 +129,9 @@ TEST_F(StoreTest, EntriesWithANegativeOrNonNumericPriceAreLeftOut) {
     EXPECT_EQ(store.FindItem("e", 0)->GetConst("price").GetInt(), 7);
     ASSERT_NE(store.FindItem("f", 0), nullptr);
     EXPECT_EQ(store.FindItem("f", 0)->GetConst("price").GetInt(), 0);
+    // A price written empty is a slip, not a gift.
+    EXPECT_EQ(store.FindItem("g", 0), nullptr);
+    EXPECT_EQ(store.FindItem("h", 0), nullptr);
 }
 
 }  // namespace
