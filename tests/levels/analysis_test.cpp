@@ -85,16 +85,31 @@ TEST(Analyse, ContradictoryCluesHaveNoAnswer) {
     EXPECT_EQ(nonogram::Analyse(clues).verdict, Verdict::NoAnswer);
 }
 
-TEST(Analyse, SearchBudgetStopsAHardSearch) {
-    // An empty 20x20 clue set of single cells has a huge number of answers; with a budget of one
-    // node the search cannot finish.
+// 20x20 with a single cell in every row and column: a huge number of answers, and line logic
+// finds none of their cells.
+nonogram::Clues SingleCells() {
     nonogram::Clues clues;
     clues.width = 20;
     clues.height = 20;
     clues.rows.assign(20, {1});
     clues.columns.assign(20, {1});
-    const nonogram::Analysis a = nonogram::Analyse(clues, 1);
+    return clues;
+}
+
+TEST(Analyse, SearchBudgetStopsAHardSearch) {
+    // With a budget of one node the search cannot finish.
+    const nonogram::Analysis a = nonogram::Analyse(SingleCells(), 1);
     EXPECT_EQ(a.verdict, Verdict::Undecided);
+}
+
+// Without a budget nothing is searched: a picture line logic cannot finish is told at once, with
+// the cells it leaves open.
+TEST(Analyse, WithoutABudgetStopsWhereLineLogicStalls) {
+    const nonogram::Analysis a = nonogram::Analyse(SingleCells(), 0);
+    EXPECT_EQ(a.verdict, Verdict::Stalled);
+    EXPECT_EQ(a.search_nodes, 0);
+    EXPECT_EQ(a.logic.grid.CountUnknown(), 400);
+    EXPECT_FALSE(a.answer);
 }
 
 TEST(Propagate, ReachesTheSameFixedPointAsTheGradedPath) {

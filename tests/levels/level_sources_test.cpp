@@ -83,8 +83,8 @@ protected:
                "\nis_lock 1\nprice 300\ncondition_to_pass 20\n\n" + levels;
     }
 
-    bool Build(levels::Content& content, levels::Errors& errors) {
-        return levels::BuildContent(dir_, content, errors);
+    bool Build(levels::Content& content, levels::Errors& errors, long search_budget = 0) {
+        return levels::BuildContent(dir_, content, errors, search_budget);
     }
 
     std::string AllErrors(const levels::Errors& errors) {
@@ -143,9 +143,9 @@ TEST_F(SourcesTest, RefusesBrokenPicturesNamingLevelAndLine) {
         {"no picture cell", "level bad Bad\n.....\n.....\n.....\n.....\n.....\n",
          "'bad': the picture has no picture cell"},
         {"two answers", "level bad Bad\n" + std::string(kDiagonal),
-         "pack01.txt:5: pack01 level 'bad': not uniquely line-solvable (several answers); line logic leaves "
-         "25 cells "
-         "open, first at row 0 column 0"},
+         "pack01.txt:5: pack01 level 'bad': not uniquely line-solvable (line logic stalls); line logic "
+         "leaves "
+         "25 cells open, first at row 0 column 0"},
         {"no title", "level bad\n" + std::string(kHeart), "level 'bad' has no title"},
         {"name with an underscore", "level bad_name Bad\n" + std::string(kHeart),
          "must be lower-case letters and digits"},
@@ -161,14 +161,57 @@ TEST_F(SourcesTest, RefusesBrokenPicturesNamingLevelAndLine) {
     }
 }
 
-TEST_F(SourcesTest, RefusesAPictureThatIsUniqueButNeedsGuessing) {
+// Asked for, the search tells a picture with one answer that needs guessing from one with several.
+TEST_F(SourcesTest, TheSearchTellsAGuessFromSeveralAnswers) {
     // Rows 1 1 / 2 over one cell per column has one answer, which line logic cannot reach.
-    Write("pack01.txt", Pack("pack01", "ordinary", "level guess Guess\n#..#.\n.##..\n.....\n.....\n.....\n"));
+    Write("pack01.txt", Pack("pack01", "ordinary",
+                             "level guess Guess\n#..#.\n.##..\n.....\n.....\n.....\n\nlevel two Two\n" +
+                                 std::string(kDiagonal)));
+    levels::Content content;
+    levels::Errors errors;
+    EXPECT_FALSE(Build(content, errors, nonogram::kSearchBudget));
+    EXPECT_NE(AllErrors(errors).find("'guess': not uniquely line-solvable (unique but not line-solvable)"),
+              std::string::npos)
+        << AllErrors(errors);
+    EXPECT_NE(
+        AllErrors(errors).find("'two': not uniquely line-solvable (several answers); line logic leaves 25 "
+                               "cells open, first at row 0 column 0"),
+        std::string::npos)
+        << AllErrors(errors);
+    EXPECT_NE(AllErrors(errors).find("another answer differs at"), std::string::npos) << AllErrors(errors);
+}
+
+// A syntax error in one picture used to hide the other pictures' problems and to add a false "no
+// pack sources"; a picture that breaks a rule still has its solvability told.
+TEST_F(SourcesTest, EveryProblemOfEveryPictureIsTold) {
+    std::string layout = kLayout;
+    layout += "clue_interval_left 60\n";  // 160 / 60: two clues a row
+    Write("layout.txt", layout);
+    Write("pack01.txt", Pack("pack01", "ordinary",
+                             "level ragged Ragged\n#####\n####\n#####\n#####\n#####\n\n"
+                             "level diagonal Diagonal\n" +
+                                 std::string(kDiagonal) +
+                                 "\nlevel dots Dots\n#.#.#\n.....\n.....\n.#...\n...#.\n\n"
+                                 "level heart Heart\n" +
+                                 kHeart));
     levels::Content content;
     levels::Errors errors;
     EXPECT_FALSE(Build(content, errors));
-    EXPECT_NE(AllErrors(errors).find("(unique but not line-solvable)"), std::string::npos)
-        << AllErrors(errors);
+    const std::string all = AllErrors(errors);
+    EXPECT_NE(all.find("level 'ragged': row 1"), std::string::npos) << all;
+    EXPECT_NE(all.find("'diagonal': not uniquely line-solvable (line logic stalls)"), std::string::npos)
+        << all;
+    EXPECT_NE(all.find("'dots': row 0 has 3 clues, the clue strip holds 2"), std::string::npos) << all;
+    EXPECT_NE(all.find("'dots': not uniquely line-solvable"), std::string::npos) << all;
+    EXPECT_EQ(all.find("'heart'"), std::string::npos) << all;
+    EXPECT_EQ(all.find("no pack sources"), std::string::npos) << all;
+}
+
+TEST_F(SourcesTest, NoPackSourceIsAProblem) {
+    levels::Content content;
+    levels::Errors errors;
+    EXPECT_FALSE(Build(content, errors));
+    EXPECT_NE(AllErrors(errors).find("no pack sources"), std::string::npos) << AllErrors(errors);
 }
 
 TEST_F(SourcesTest, RefusesMoreCluesThanTheStripHolds) {

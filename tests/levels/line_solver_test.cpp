@@ -101,6 +101,24 @@ TEST(CountPlacements, CountsTheWaysARunListFits) {
                      44352165.0);
 }
 
+// A run shorter than one cell has no placement: it used to index the placement tables past the
+// end of the line.
+TEST(SolveLine, RefusesRunsShorterThanOneCell) {
+    const std::vector<Clue> clues = {{-1}, {0}, {2, -3}, {1, 0, 1}, {-1000000}};
+    for (const Clue& clue : clues) {
+        std::vector<Cell> line = Line("?#???");
+        EXPECT_FALSE(nonogram::SolveLine(clue, line));
+        EXPECT_EQ(Text(line), "?#???");
+        EXPECT_EQ(nonogram::CountPlacements(clue, Line("?????")), 0);
+    }
+    nonogram::Clues clues5x1;
+    clues5x1.width = 5;
+    clues5x1.height = 1;
+    clues5x1.rows = {{-2}};
+    clues5x1.columns.assign(5, {1});
+    EXPECT_EQ(nonogram::Analyse(clues5x1).verdict, nonogram::Verdict::NoAnswer);
+}
+
 TEST(LineClue, ReadsRunsAndEmptyLines) {
     EXPECT_EQ(nonogram::LineClue(Line("##.#...###")), (Clue{2, 1, 3}));
     EXPECT_EQ(nonogram::LineClue(Line(".....")), Clue{});

@@ -396,7 +396,8 @@ std::string FirstDifference(const nonogram::Grid& a, const nonogram::Picture& p)
 
 }  // namespace
 
-bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Errors& errors) {
+bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Errors& errors,
+               long search_budget) {
     const std::size_t errors_before = errors.size();
     out.source = &pack;
     out.levels.clear();
@@ -413,12 +414,11 @@ bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Err
     if (pack.levels.empty() || pack.levels.size() > 99) errors.push_back(at + "a pack holds 1 to 99 levels");
 
     for (const LevelSource& level : pack.levels) {
-        const std::size_t before = errors.size();
+        // A picture that breaks a rule is still solved: every problem of it is told at once.
         CheckPolicy(layout, pack, level, errors);
-        if (errors.size() != before) continue;
         BuiltLevel built;
         built.source = &level;
-        built.analysis = nonogram::Analyse(nonogram::CluesOf(level.picture));
+        built.analysis = nonogram::Analyse(nonogram::CluesOf(level.picture), search_budget);
         built.difficulty = nonogram::Difficulty(built.analysis.logic);
         built.bonuses = pack.tutorial ? 0 : 1 + CountFilled(level.picture) / layout.bonus_cells;
         const nonogram::Analysis& a = built.analysis;
@@ -626,7 +626,7 @@ bool ReadTextFile(const fs::path& file, std::string& out) {
     return true;
 }
 
-bool BuildContent(const fs::path& sources, Content& out, Errors& errors) {
+bool BuildContent(const fs::path& sources, Content& out, Errors& errors, long search_budget) {
     const std::size_t errors_before = errors.size();
     out = Content{};
     std::string text;
@@ -650,10 +650,12 @@ bool BuildContent(const fs::path& sources, Content& out, Errors& errors) {
             errors.push_back(file.generic_string() + ": cannot read");
             continue;
         }
+        // Kept with its syntax errors, so that the problems of its other pictures are told too.
         PackSource pack;
-        if (ParsePackSource(file, text, pack, errors)) out.packs.push_back(std::move(pack));
+        ParsePackSource(file, text, pack, errors);
+        out.packs.push_back(std::move(pack));
     }
-    if (out.packs.empty()) errors.push_back(sources.generic_string() + ": no pack sources");
+    if (files.empty()) errors.push_back(sources.generic_string() + ": no pack sources");
 
     std::set<std::string> folders;
     std::map<std::string, std::string> level_names;  // name -> the place of its first use
@@ -667,11 +669,9 @@ bool BuildContent(const fs::path& sources, Content& out, Errors& errors) {
                                  "' is already used at " + it->second);
         }
     }
-    if (errors.size() != errors_before) return false;
-
     for (const PackSource& pack : out.packs) {
         BuiltPack built;
-        if (!BuildPack(out.layout, pack, built, errors)) continue;
+        if (!BuildPack(out.layout, pack, built, errors, search_budget)) continue;
         for (const BuiltLevel& level : built.levels)
             out.files[pack.folder + "/" + level.file_name] =
                 LevelFileText(out.layout, *level.source, level.bonuses);

@@ -130,11 +130,14 @@ struct Content {
 
 // Reads "layout.txt" and every "*.txt" pack source of the folder (in name order), checks every
 // rule and builds every output. False, with messages naming the level and the source line, when
-// any check fails.
-bool BuildContent(const std::filesystem::path& sources, Content& out, Errors& errors);
+// any check fails; every problem of every picture is reported, also after a syntax error.
+// search_budget: 0 refuses a picture as soon as line logic stalls; a budget (nonogram::kSearchBudget)
+// searches on to tell several answers from one that needs guessing, which may take many seconds.
+bool BuildContent(const std::filesystem::path& sources, Content& out, Errors& errors, long search_budget = 0);
 
 // Checks one pack against the rules and builds its levels in file order (no files).
-bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Errors& errors);
+bool BuildPack(const Layout& layout, const PackSource& pack, BuiltPack& out, Errors& errors,
+               long search_budget = 0);
 
 // The text of one level file, of a pack's "pages.xml" and of its description.
 std::string LevelFileText(const Layout& layout, const LevelSource& level, int bonuses);

@@ -18,9 +18,11 @@ namespace {
 
 void Usage() {
     std::cerr
-        << "usage: levelmaker [--sources DIR] [--out DIR] [--check | --report | --titles | --show NAME |\n"
-           "                  --suggest NAME]\n"
+        << "usage: levelmaker [--sources DIR] [--out DIR] [--search] [--check | --report | --titles |\n"
+           "                  --show NAME | --suggest NAME]\n"
            "  (no mode)       check every level and write the pack folders into the output folder\n"
+           "  --search        where line logic stalls, search on to tell several answers from one\n"
+           "                  that needs guessing (may take many seconds a picture)\n"
            "  --check         write nothing; fail when an output file differs from what the sources give\n"
            "  --report        print every level with its size, difficulty and bonus count\n"
            "  --titles        print the title keys with their English texts, tab-separated\n"
@@ -163,9 +165,12 @@ int main(int argc, char** argv) {
     fs::path sources = fs::path(LEVELS_REPO_DIR) / "tools/levels/sources";
     fs::path out = fs::path(LEVELS_REPO_DIR) / "Resources";
     std::string mode, name;
+    long search_budget = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--sources" && i + 1 < argc) {
+        if (arg == "--search") {
+            search_budget = nonogram::kSearchBudget;
+        } else if (arg == "--sources" && i + 1 < argc) {
             sources = argv[++i];
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
@@ -182,7 +187,7 @@ int main(int argc, char** argv) {
 
     levels::Content content;
     levels::Errors errors;
-    const bool ok = levels::BuildContent(sources, content, errors);
+    const bool ok = levels::BuildContent(sources, content, errors, search_budget);
     if (mode == "--show" || mode == "--suggest") {
         const levels::PackSource* pack = nullptr;
         const levels::LevelSource* level = FindLevel(content, name, &pack);

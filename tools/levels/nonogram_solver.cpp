@@ -87,6 +87,13 @@ const Clue& ClueOfLine(const Clues& clues, int line) {
 
 namespace {
 
+// Every run is at least one cell long: the placement tables index by run length.
+bool RunsArePositive(const Clue& clue) {
+    for (int run : clue)
+        if (run < 1) return false;
+    return true;
+}
+
 // Feasibility tables use bytes (0 or 1) and combine with "or"; counting tables use doubles and add.
 inline std::uint8_t Plus(std::uint8_t a, std::uint8_t b) {
     return a | b;
@@ -168,6 +175,7 @@ void BuildTables(const Clue& clue, std::span<const Cell> line, LineTables<T>& t,
 }  // namespace
 
 bool SolveLine(const Clue& clue, std::span<Cell> line) {
+    if (!RunsArePositive(clue)) return false;
     const int n = static_cast<int>(line.size());
     const int k = static_cast<int>(clue.size());
     LineTables<std::uint8_t> t;
@@ -208,6 +216,7 @@ bool SolveLine(const Clue& clue, std::span<Cell> line) {
 }
 
 double CountPlacements(const Clue& clue, std::span<const Cell> line) {
+    if (!RunsArePositive(clue)) return 0;
     LineTables<double> t;
     BuildTables<double>(clue, line, t, false);
     return t.B(static_cast<int>(clue.size()), static_cast<int>(line.size()));
@@ -344,6 +353,8 @@ const char* VerdictText(Verdict v) {
             return "no answer";
         case Verdict::Undecided:
             return "not line-solvable (search budget exhausted)";
+        case Verdict::Stalled:
+            return "line logic stalls";
     }
     return "?";
 }
@@ -398,6 +409,10 @@ Analysis Analyse(const Clues& clues, long search_budget) {
     if (a.logic.grid.CountUnknown() == 0) {
         a.verdict = Verdict::LineSolvable;
         a.answer = a.logic.grid;
+        return a;
+    }
+    if (search_budget <= 0) {
+        a.verdict = Verdict::Stalled;
         return a;
     }
     Search s{clues, search_budget, 0, 0, std::nullopt, std::nullopt, false};

@@ -66,10 +66,12 @@ const Clue& ClueOfLine(const Clues& clues, int line);
 
 // Exact line logic. On entry the line holds the cells known so far; on success every unknown
 // cell that has the same value in all placements of the clue consistent with the known cells
-// takes that value. False when no placement fits (the line is left unchanged then).
+// takes that value. False when no placement fits (the line is left unchanged then); a clue with a
+// run shorter than 1 has none.
 bool SolveLine(const Clue& clue, std::span<Cell> line);
 
-// How many placements of the clue agree with the known cells (a double: it may be huge).
+// How many placements of the clue agree with the known cells (a double: it may be huge); 0 for a
+// clue with a run shorter than 1.
 double CountPlacements(const Clue& clue, std::span<const Cell> line);
 
 // Runs line logic over every row and column until nothing changes. False on a contradiction.
@@ -91,6 +93,7 @@ enum class Verdict {
     SeveralAnswers,
     NoAnswer,
     Undecided,  // line logic stops and the search ran out of budget
+    Stalled,    // line logic stops and no search was asked for
 };
 const char* VerdictText(Verdict v);
 
@@ -103,8 +106,10 @@ struct Analysis {
 };
 
 // Line logic, then (when cells stay unknown) a depth-first search with line logic at every node
-// that stops at the second answer or after search_budget nodes.
-Analysis Analyse(const Clues& clues, long search_budget = 200000);
+// that stops at the second answer or after search_budget nodes. A budget of 0 asks for no search:
+// a picture that line logic cannot finish is Stalled at once (the search may take many seconds).
+constexpr long kSearchBudget = 200000;
+Analysis Analyse(const Clues& clues, long search_budget = kSearchBudget);
 
 // One number for ordering levels by how hard they are to solve by logic (higher is harder):
 // log2 of the hardest line's placements weighs most, then the passes, then the steps.
