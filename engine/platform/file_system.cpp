@@ -90,6 +90,13 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+// unlink that leaves errno telling why the step before it failed.
+void RemoveQuietly(const std::string& path) {
+    const int error = errno;
+    unlink(path.c_str());
+    errno = error;
+}
+
 // A new file next to path holding data, synced; its name is returned in temp.
 bool WriteTempFile(const std::string& path, const void* data, std::size_t size, mode_t mode,
                    std::string& temp) {
@@ -97,37 +104,63 @@ bool WriteTempFile(const std::string& path, const void* data, std::size_t size, 
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data, size) && fsync(fd) == 0;
+    const int error = errno;
     if (close(fd) != 0 || !ok) {
-        unlink(temp.c_str());
+        if (!ok) errno = error;
+        RemoveQuietly(temp);
         return false;
     }
     return true;
 }
 
-// path.bak := the current contents of path, replaced in one step. A hard link costs nothing;
-// file systems without links get a copy.
-bool KeepBackup(const std::string& path, mode_t mode) {
-    const std::string backup = path + ".bak";
-    std::string temp = path + ".baktmpXXXXXX";
+// name + ".bak" := the current contents of file (name itself, or the file its link points to),
+// replaced in one step. A hard link costs nothing; file systems without links get a copy.
+bool KeepBackup(const std::string& file, const std::string& name, mode_t mode) {
+    const std::string backup = name + ".bak";
+    std::string temp = name + ".baktmpXXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     close(fd);
     unlink(temp.c_str());
-    if (link(path.c_str(), temp.c_str()) != 0) {
+    if (link(file.c_str(), temp.c_str()) != 0) {
         std::error_code ec;
-        const auto size = fs::file_size(path, ec);
-        if (ec || size > MAX_RESOURCE_SIZE) return false;
+        const auto size = fs::file_size(file, ec);
+        if (ec || size > MAX_RESOURCE_SIZE) {
+            errno = ec ? ec.value() : EFBIG;
+            return false;
+        }
         ByteBuffer bytes = AllocateBytes(size);
-        std::FILE* in = std::fopen(path.c_str(), "rb");
+        std::FILE* in = std::fopen(file.c_str(), "rb");
         const bool read = bytes && in && std::fread(bytes.get(), 1, size, in) == size;
         if (in) std::fclose(in);
-        if (!read || !WriteTempFile(path + ".bak", bytes.get(), size, mode, temp)) return false;
+        if (!read || !WriteTempFile(backup, bytes.get(), size, mode, temp)) return false;
     }
     if (rename(temp.c_str(), backup.c_str()) != 0) {
-        unlink(temp.c_str());
+        RemoveQuietly(temp);
         return false;
     }
     return true;
+}
+
+// The file a write of path lands in: path, or the end of its chain of symbolic links (which need
+// not exist yet). "" when the chain does not end.
+std::string FollowLinks(const std::string& path) {
+    fs::path file(path);
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat entry {};
+        if (lstat(file.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return file.string();
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(file, ec);
+        if (ec) return {};
+        file = target.is_absolute() ? target : file.parent_path() / target;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+std::string FolderOf(const std::string& path) {
+    const fs::path file(path);
+    return file.has_parent_path() ? file.parent_path().string() : ".";
 }
 
 // True for the name of a temporary file that an atomic write of `file` makes: file + ".tmp",
@@ -286,24 +319,31 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 }
 
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
-    if (path.empty() || path.back() == '/' || (size > 0 && !data)) return false;
-    const fs::path target(path);
-    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    if (path.empty() || path.back() == '/' || (size > 0 && !data)) {
+        errno = EINVAL;
+        return false;
+    }
+    // A link stays a link: its target gets the new contents, replaced in the target's folder.
+    // The backup stays next to the name the file is read by.
+    const std::string file = FollowLinks(path);
+    if (file.empty()) return false;
 
     struct stat old {};
-    const bool hadFile = stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool hadFile = stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     // The owner must always be able to read the new file back and write it again.
     const mode_t mode = hadFile ? ((old.st_mode & 07777) | S_IRUSR | S_IWUSR) : 0644;
 
-    RemoveStaleTemporaries(target);
+    RemoveStaleTemporaries(file);
+    if (file != path) RemoveStaleTemporaries(path);
 
     std::string temp;
-    if (!WriteTempFile(path, data, size, mode, temp)) return false;
-    if ((hadFile && !KeepBackup(path, mode)) || rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
+    if (!WriteTempFile(file, data, size, mode, temp)) return false;
+    if ((hadFile && !KeepBackup(file, path, mode)) || rename(temp.c_str(), file.c_str()) != 0) {
+        RemoveQuietly(temp);
         return false;
     }
-    SyncFolder(folder);
+    SyncFolder(FolderOf(file));
+    if (file != path) SyncFolder(FolderOf(path));
     return true;
 }
 

@@ -88,7 +88,9 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 // temporary file is renamed over path and the folder is synced. False on any failure (the old file
 // is then untouched). The new file keeps the old one's mode, but its owner can always read and
 // write it. Temporary files that earlier writes of path left behind (killed half-way) are removed
-// first: one writer per file is assumed.
+// first: one writer per file is assumed. A symbolic link at path stays in place: the file it points
+// to is replaced in its own folder, and the backup is kept as path + ".bak". On failure errno tells
+// why.
 bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
 
 }  // namespace KES

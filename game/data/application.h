@@ -96,6 +96,11 @@ public:
     // The whole configuration as the user's "game.xml", written atomically. False when the user
     // folder is unknown, the file found there could not be read, or it cannot be written.
     bool SaveUserConfig() const;
+    // False when SaveUserConfig refuses by design (no user folder, or a file there that could not
+    // be read): a false save is then no failure to report.
+    bool MaySaveUserConfig() const;
+    // The user's "game.xml"; "" without a user folder.
+    std::string UserConfigPath() const;
     void ApplyFullscreen();
     void DrawLetterbox();
     // What DrawLetterbox draws for the current configuration, edition and flags (nothing before the

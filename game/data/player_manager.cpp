@@ -89,7 +89,7 @@ std::wstring KCPlayerManager::ReadProfiles(const pugi::xml_node& root) {
 }
 
 bool KCPlayerManager::Save(const std::string& folder) const {
-    if (m_loadState == LoadState::NotLoaded || folder.empty()) return false;
+    if (!MaySave(folder)) return false;
     if (!KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
 
     pugi::xml_document document;

@@ -45,6 +45,11 @@ public:
     // Writes folder + "players.xml" atomically, keeping the previous file as ".bak". False when
     // nothing was written: no folder, profiles never loaded, or a write error.
     bool Save(const std::string& folder) const;
+    // False when Save refuses by design (no folder, profiles never loaded): the player was told at
+    // start-up, and a false Save is then no failure to report.
+    bool MaySave(const std::string& folder) const {
+        return m_loadState != LoadState::NotLoaded && !folder.empty();
+    }
 
     LoadState GetLoadState() const { return m_loadState; }
     // Name of the broken file as it was moved aside, "" when none was.

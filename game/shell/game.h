@@ -128,6 +128,8 @@ public:
     void HideMenusForLevel(void* object, void (*function)(void*));
 
     // --- players and options ---
+    // Profiles and the user's settings. A file that cannot be written is kept as it was and the
+    // player is told (once, until a later save of it works); the next save tries again.
     void SavePlayers() override;
     // A copy of the default-settings player under that name, appended to the manager; null when
     // the name is taken. The first profile becomes current.
@@ -143,8 +145,8 @@ public:
 
     // --- hearts and trophies ---
     void LoseHeart() override;
-    // Bonus money, leaderboards, the "Trophy_Get" pop-up and the all-trophies trophy. Nothing
-    // without a current player.
+    // Bonus money, leaderboards, the "Trophy_Get" pop-up and the all-trophies trophy; the bonus is
+    // saved before the pop-up shows. Nothing without a current player.
     void AwardTrophy(const std::string& name);
     void CheckLevelTrophies() override;
     // Re-derives the unlocked trophies of a newly current player, silently.
@@ -211,8 +213,27 @@ public:
 private:
     KCWindowManager& Windows() const;
     bool TutorialPackCurrent() const;
-    // One trophy check; true when it unlocked the trophy. award: AwardTrophy on unlocking.
-    bool CheckTrophy(const std::string& name, const KES::G_TROPHY::VALUE& value, bool award);
+    // Trophies earned in one go. Their bonuses are paid and saved before any of their cards shows:
+    // what a card announces is on disk, since a trophy earned from saved statistics never pays
+    // again.
+    struct TrophyAwards {
+        bool save = false;
+        std::vector<KES::G_TROPHY*> cards;
+    };
+    // One trophy check; true when it unlocked the trophy. With awards, an unlocked trophy is paid
+    // into them; without, it is only derived.
+    bool CheckTrophy(const std::string& name, const KES::G_TROPHY::VALUE& value, TrophyAwards* awards);
+    // The bonus and leaderboards of an unlocked trophy, its card and the all-trophies trophy it may
+    // complete; nothing without a current player.
+    void PayTrophy(const std::string& name, TrophyAwards& awards);
+    // Saves what was paid, then queues one card per trophy, in the order they were earned.
+    void DeliverAwards(const TrophyAwards& awards);
+    // Keeps the player's account of one file's save: a failure is told once, and again only after
+    // a later save of the file has worked. A new failure adds the text of textKey and the path to
+    // notice.
+    // error: errno of a failed save.
+    void NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
+                  std::string& notice) const;
     // Forgets the last player handled by CheckAllTrophies once that profile has left the manager.
     void ForgetRemovedTrophyPlayer();
     // Cursor, screen mode and volumes of a profile.
@@ -242,6 +263,9 @@ private:
     bool m_leaveToLevelsPending = false;
     bool m_loaded = false;  // every load step ran: only then may the unload save the profiles
     std::string m_loadFailure;
+    // The last save of "players.xml" or of the user's "game.xml" failed and the player was told.
+    bool m_playersSaveFailing = false;
+    bool m_settingsSaveFailing = false;
     std::map<std::string, std::unique_ptr<CloseHook>> m_closeHooks;
 };
 

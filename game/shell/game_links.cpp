@@ -36,6 +36,10 @@ void gcCloseTutorialStep() {
     gcTutorialManager::Instance().CloseLevel();
 }
 
+bool gcIsTrophyPopup(const KCWindow* window) {
+    return dynamic_cast<const gcWindow_TrophyGet*>(window) != nullptr;
+}
+
 bool gcAddTrophyToShow(KCWindow* window, KES::G_TROPHY* trophy) {
     auto* popup = dynamic_cast<gcWindow_TrophyGet*>(window);
     if (!popup) return false;

@@ -20,6 +20,7 @@ void gcShowFirstTutorialStep();
 void gcShowNextTutorialStep();
 void gcCloseTutorialStep();
 
+bool gcIsTrophyPopup(const KCWindow* window);
 // False when the window is not a trophy pop-up.
 bool gcAddTrophyToShow(KCWindow* window, KES::G_TROPHY* trophy);
 // Nothing when the window is not the offer wall.

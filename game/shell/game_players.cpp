@@ -1,8 +1,14 @@
 // The game object's profiles, options, hearts, trophies, leaderboards, ads and game service.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+#include "engine/core/message_box.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/main_thread.h"
 #include "engine/platform/sound_bank.h"
 #include "engine/platform/window.h"
 #include "game/data/application.h"
@@ -49,9 +55,39 @@ void gcGame::SetGroupVolume(const std::string& group, float volume) {
 
 void gcGame::SavePlayers() {
     gcApplication& app = gcApplication::Instance();
+    const std::string folder = app.GetUserFolder();
     m_data->packs.StoreProgress(m_data->players.GetCurrentPlayer());
-    m_data->players.Save(app.GetUserFolder());
-    app.SaveUserConfig();
+    std::string notice;
+    errno = 0;
+    const bool playersSaved = m_data->players.Save(folder);
+    const int playersError = playersSaved ? 0 : errno;
+    // A refusal by design was told at start-up.
+    if (m_data->players.MaySave(folder))
+        NoteSave(playersSaved, playersError, m_playersSaveFailing, folder + KCPlayerManager::kFileName,
+                 "save_txt_progress_failed", notice);
+    errno = 0;
+    const bool settingsSaved = app.SaveUserConfig();
+    const int settingsError = settingsSaved ? 0 : errno;
+    if (app.MaySaveUserConfig())
+        NoteSave(settingsSaved, settingsError, m_settingsSaveFailing, app.UserConfigPath(),
+                 "save_txt_settings_failed", notice);
+    if (notice.empty()) return;
+    const std::string caption = m_strings->Get("windowname_txt_premium");
+    const std::string text = notice + m_strings->Get("save_txt_failed_advice");
+    KES::RunOnMainThread(nullptr, [caption, text] { KES::ShowMessageBox(caption, text); });
+}
+
+void gcGame::NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
+                      std::string& notice) const {
+    if (saved) {
+        failing = false;
+        return;
+    }
+    if (failing) return;
+    failing = true;
+    std::fprintf(stderr, "Saving \"%s\" failed: %s\n", path.c_str(),
+                 error != 0 ? std::strerror(error) : "not written");
+    notice += m_strings->Get(textKey) + "\n" + path + "\n\n";
 }
 
 gcPlayer* gcGame::CreatePlayer(const std::wstring& name) {
@@ -148,29 +184,45 @@ void gcGame::LoseHeart() {
 
 // --- Trophies ---
 
-bool gcGame::CheckTrophy(const std::string& name, const KES::G_TROPHY::VALUE& value, bool award) {
+bool gcGame::CheckTrophy(const std::string& name, const KES::G_TROPHY::VALUE& value, TrophyAwards* awards) {
     const KES::G_TROPHY* trophy = m_data->trophies.FindTrophy(name);
     if (!trophy || trophy->unlocked) return false;
     if (!m_data->trophies.UpdateTrophy(name, value)) return false;
-    if (award) AwardTrophy(name);
+    if (awards) PayTrophy(name, *awards);
     return true;
 }
 
 void gcGame::AwardTrophy(const std::string& name) {
+    TrophyAwards awards;
+    PayTrophy(name, awards);
+    DeliverAwards(awards);
+}
+
+void gcGame::PayTrophy(const std::string& name, TrophyAwards& awards) {
     KES::G_TROPHY* trophy = m_data->trophies.FindTrophy(name);
     gcPlayer* player = CurrentPlayer();
     // The bonus belongs to a profile; without one there is nobody to pay.
     if (!trophy || !player) return;
     player->AddStatistic("money", trophy->bonus);
+    awards.save = true;
     SubmitLeaderboards();
-    KCWindow* popup = Windows().FindWindow("Trophy_Get");
-    if (!popup || !gcAddTrophyToShow(popup, trophy)) return;
-    Windows().QueueWindow("Trophy_Get");
+    if (!gcIsTrophyPopup(Windows().FindWindow("Trophy_Get"))) return;
+    awards.cards.push_back(trophy);
     const KES::G_TROPHY* all = m_data->trophies.FindTrophy(kTrophyAll);
     if (all && !all->unlocked) {
         KES::G_TROPHY::VALUE value;
         value.b = AllOtherTrophiesHeld();
-        if (m_data->trophies.UpdateTrophy(kTrophyAll, value)) AwardTrophy(kTrophyAll);
+        if (m_data->trophies.UpdateTrophy(kTrophyAll, value)) PayTrophy(kTrophyAll, awards);
+    }
+}
+
+void gcGame::DeliverAwards(const TrophyAwards& awards) {
+    if (awards.save) SavePlayers();
+    KCWindow* popup = Windows().FindWindow("Trophy_Get");
+    for (KES::G_TROPHY* trophy : awards.cards) {
+        // One entry per card: the pop-up takes the newest trophy each time it shows.
+        if (!gcAddTrophyToShow(popup, trophy)) return;
+        Windows().QueueWindow("Trophy_Get");
     }
 }
 
@@ -186,29 +238,33 @@ void gcGame::CheckLevelTrophies() {
     KCPackStore& packs = m_data->packs;
     KES::G_TROPHY::VALUE value;
 
+    TrophyAwards awards;
+
     bool tutorialsDone = true;
     for (const KCPack& pack : packs.GetPacks(KEPack::TUTORIAL))
         if (pack.GetCompletion() < 1.0f) tutorialsDone = false;
     if (tutorialsDone) {
         value.b = true;
-        CheckTrophy(kTrophyTraining, value, true);
+        CheckTrophy(kTrophyTraining, value, &awards);
+        if (!player->passedTutorial) awards.save = true;
         player->passedTutorial = true;
     }
     for (const KCPack& pack : packs.GetPacks(KEPack::ORDINARY)) {
         value.f = pack.GetCompletion();
-        CheckTrophy(PackTrophyName(pack), value, true);
+        CheckTrophy(PackTrophyName(pack), value, &awards);
     }
     value.u = Statistic(*player, "without_hint_in_row_max");
-    CheckTrophy(kTrophyNoHints, value, true);
+    CheckTrophy(kTrophyNoHints, value, &awards);
     value.u = Statistic(*player, "without_error_in_row_max");
-    CheckTrophy(kTrophyNoErrors, value, true);
+    CheckTrophy(kTrophyNoErrors, value, &awards);
     value.f = player->statistics.GetConst("level_time_min").GetFloat();
-    CheckTrophy(kTrophyInTime, value, true);
+    CheckTrophy(kTrophyInTime, value, &awards);
     value.u = packs.GetPerfectCount();
-    for (const char* name : kStarTrophies) CheckTrophy(name, value, true);
+    for (const char* name : kStarTrophies) CheckTrophy(name, value, &awards);
     value.u = Statistic(*player, "money_max");
-    for (const char* name : kMoneyTrophies) CheckTrophy(name, value, true);
+    for (const char* name : kMoneyTrophies) CheckTrophy(name, value, &awards);
     SubmitLeaderboards();
+    DeliverAwards(awards);
 }
 
 void gcGame::CheckAllTrophies(KCPlayer* player) {
@@ -222,26 +278,26 @@ void gcGame::CheckAllTrophies(KCPlayer* player) {
 
     for (const KCPack& pack : packs.GetPacks(KEPack::ORDINARY)) {
         value.f = pack.GetCompletion();
-        CheckTrophy(PackTrophyName(pack), value, false);
+        CheckTrophy(PackTrophyName(pack), value, nullptr);
     }
     value.b = profile.passedTutorial;
-    CheckTrophy(kTrophyTraining, value, false);
+    CheckTrophy(kTrophyTraining, value, nullptr);
     value.u = Statistic(profile, "without_hint_in_row_max");
-    CheckTrophy(kTrophyNoHints, value, false);
+    CheckTrophy(kTrophyNoHints, value, nullptr);
     value.u = Statistic(profile, "without_error_in_row_max");
-    CheckTrophy(kTrophyNoErrors, value, false);
+    CheckTrophy(kTrophyNoErrors, value, nullptr);
     value.u = Statistic(profile, "hint_use");
-    CheckTrophy(kTrophyHints, value, false);
+    CheckTrophy(kTrophyHints, value, nullptr);
     value.f = profile.statistics.GetConst("level_time_min").GetFloat();
-    CheckTrophy(kTrophyInTime, value, false);
+    CheckTrophy(kTrophyInTime, value, nullptr);
     value.i = profile.GetItemCount("life");
-    CheckTrophy(kTrophyLives, value, false);
+    CheckTrophy(kTrophyLives, value, nullptr);
     value.u = packs.GetPerfectCount();
-    for (const char* name : kStarTrophies) CheckTrophy(name, value, false);
+    for (const char* name : kStarTrophies) CheckTrophy(name, value, nullptr);
     value.u = Statistic(profile, "money_max");
-    for (const char* name : kMoneyTrophies) CheckTrophy(name, value, false);
+    for (const char* name : kMoneyTrophies) CheckTrophy(name, value, nullptr);
     value.b = AllOtherTrophiesHeld();
-    CheckTrophy(kTrophyAll, value, false);
+    CheckTrophy(kTrophyAll, value, nullptr);
 }
 
 void gcGame::CheckLivesTrophy() {
@@ -249,14 +305,18 @@ void gcGame::CheckLivesTrophy() {
     if (!player) return;
     KES::G_TROPHY::VALUE value;
     value.i = player->GetItemCount("life");
-    CheckTrophy(kTrophyLives, value, true);
+    TrophyAwards awards;
+    CheckTrophy(kTrophyLives, value, &awards);
+    DeliverAwards(awards);
 }
 
 void gcGame::UpdateHintTrophy(unsigned hintUseCount) {
     if (!CurrentPlayer()) return;
     KES::G_TROPHY::VALUE value;
     value.u = hintUseCount;
-    CheckTrophy(kTrophyHints, value, true);
+    TrophyAwards awards;
+    CheckTrophy(kTrophyHints, value, &awards);
+    DeliverAwards(awards);
 }
 
 void gcGame::OnItemBought(void* self, std::string item) {

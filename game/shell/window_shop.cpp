@@ -242,16 +242,17 @@ bool gcWindow_Shop::Buy(const KCStoreItem* entry, const gcPagesItem_Shop* row) {
     if (row != nullptr && !row->CanUseNow()) return false;
     const std::string name = entry->GetConst("name").GetString();
     const int value = entry->GetConst("value").GetInt();
+    // Paid before it takes effect: a trophy the item earns saves its bonus with the purchase.
+    player->statistics.Get("money").SetInt(money - price);
     if (value >= 0) player->SetItemCount(name, value);
     // The refill is paid for hearts: every missing heart comes back at once.
     if (name == "life_refill")
         while (player->health.AddHeart()) {
         }
     SendCommand("gameplay::buy::" + name);
-    // Read again: the purchase may have earned a trophy whose bonus is already in.
-    KCProperty& wallet = player->statistics.Get("money");
-    wallet.SetInt(wallet.GetInt() - price);
     if (gcGame* game = gcTheGame()) game->SavePlayers();
+    // The rows show the next offer of what was bought.
+    Refresh();
     return true;
 }
 
