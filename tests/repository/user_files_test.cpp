@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "engine/platform/file_system.h"
@@ -110,6 +112,80 @@ TEST_F(AtomicWrite, FailuresLeaveTheOldFileAlone) {
     EXPECT_FALSE(Write(Path("taken"), "x"));  // a folder stands where the file would go
     EXPECT_TRUE(fs::is_directory(Path("taken")));
     EXPECT_EQ(test::ReadFile(path), "kept");
+    EXPECT_EQ(FilesInFolder(), 2u);
+
+    // A folder where the backup goes stops even root; errno says why.
+    test::WriteResource("user/game.xml.bak/inside", "");
+    errno = 0;
+    EXPECT_FALSE(Write(path, "new"));
+    EXPECT_NE(errno, 0);
+    EXPECT_EQ(test::ReadFile(path), "kept");
+    EXPECT_EQ(FilesInFolder(), 3u);  // no temporary file is left behind
+}
+
+struct LinkCase {
+    const char* name;
+    const char* link;  // players.xml in the user folder points here ("": the target's absolute path)
+    const char* hop;   // when set, players.xml points to a second link, which points here
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LinkedWrite : public AtomicWrite, public ::testing::WithParamInterface<LinkCase> {};
+
+// A profile kept elsewhere through a link: the link stays, its target holds the new contents, the
+// previous contents are the backup next to the link, and no folder keeps a temporary file.
+TEST_P(LinkedWrite, WritesThroughTheLinkAndKeepsIt) {
+    const LinkCase& c = GetParam();
+    const std::string elsewhere = test::Resources() + "elsewhere/";
+    fs::create_directories(elsewhere);
+    const std::string target = elsewhere + "players.xml";
+    if (c.targetExists) test::WriteResource("elsewhere/players.xml", "old");
+    const std::string path = Path("players.xml");
+    if (c.hop) {
+        fs::create_symlink(c.hop, Path("hop"));
+        fs::create_symlink("hop", path);
+    } else {
+        fs::create_symlink(*c.link ? c.link : target, path);
+    }
+
+    ASSERT_TRUE(Write(path, "new"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(test::ReadFile(target), "new");
+    if (c.targetExists) {
+        EXPECT_FALSE(fs::is_symlink(path + ".bak"));
+        EXPECT_EQ(test::ReadFile(path + ".bak"), "old");
+    } else {
+        EXPECT_FALSE(fs::exists(path + ".bak"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 1);
+    EXPECT_EQ(FilesInFolder(), (c.hop ? 2u : 1u) + (c.targetExists ? 1u : 0u));
+
+    ASSERT_TRUE(Write(path, "newer"));
+    EXPECT_EQ(test::ReadFile(target), "newer");
+    EXPECT_EQ(test::ReadFile(path + ".bak"), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkedWrite,
+                         ::testing::Values(LinkCase{"Relative", "../elsewhere/players.xml", nullptr, true},
+                                           LinkCase{"Absolute", "", nullptr, true},
+                                           LinkCase{"Chain", nullptr, "../elsewhere/players.xml", true},
+                                           LinkCase{"Dangling", "../elsewhere/players.xml", nullptr, false}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(AtomicWrite, ALinkThatLeadsNowhereFailsAndStays) {
+    const std::string path = Path("players.xml");
+    fs::create_symlink("loop", Path("loop"));
+    fs::create_symlink("loop", path);
+    errno = 0;
+    EXPECT_FALSE(Write(path, "x"));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_TRUE(fs::is_symlink(path));
     EXPECT_EQ(FilesInFolder(), 2u);
 }
 

@@ -1,0 +1,307 @@
+// Saving on the real game: a save that cannot write is told to the player once and leaves the old
+// file as it was, the next save point tries again; a linked profile file stays a link; and what a
+// trophy card, the finish card or the shop shows as the player's is on disk when it shows.
+#include <gtest/gtest.h>
+
+#include <pugixml.hpp>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/events.h"
+#include "engine/core/results.h"
+#include "engine/core/string_utils.h"
+#include "engine/gui/label.h"
+#include "engine/gui/window.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/localization.h"
+#include "game/data/application.h"
+#include "game/data/game_player.h"
+#include "game/data/trophy.h"
+#include "game/shell/game.h"
+#include "game/shell/window_ingame.h"
+#include "game/shell/window_packs.h"
+#include "game/shell/window_shop.h"
+#include "game_steps.h"
+#include "shell_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What players.xml holds for one profile.
+struct SavedProfile {
+    bool found = false;
+    int money = -1;
+    float fastest = -1.0f;
+    int lives = -1;
+    int errors = -1;
+};
+
+SavedProfile ReadSaved(const std::string& file, const std::wstring& name) {
+    SavedProfile saved;
+    pugi::xml_document document;
+    if (!document.load_file(file.c_str())) return saved;
+    const std::string utf8 = KES::ToUtf8(name);
+    const pugi::xml_node player =
+        document.document_element().find_child_by_attribute("player", "name", utf8.c_str());
+    if (!player) return saved;
+    saved.found = true;
+    const pugi::xml_node statistics = player.child("statistic");
+    saved.money = statistics.find_child_by_attribute("param", "key", "money").attribute("value").as_int(-1);
+    saved.fastest = statistics.find_child_by_attribute("param", "key", "level_time_min")
+                        .attribute("value")
+                        .as_float(-1.0f);
+    const pugi::xml_node items = player.child("playeritems");
+    saved.lives = items.find_child_by_attribute("item", "name", "life").attribute("count").as_int(-1);
+    saved.errors = items.find_child_by_attribute("item", "name", "error").attribute("count").as_int(-1);
+    return saved;
+}
+
+class SavePoints : public shell_test::GameSteps {
+protected:
+    // The profile on disk and in memory at the moment a window began to show.
+    struct Moment {
+        std::string window;
+        SavedProfile disk;
+        SavedProfile memory;
+    };
+    struct Watch {
+        SavePoints* test;
+        std::string window;
+    };
+
+    std::string PlayersFile() const { return UserFolder() + KCPlayerManager::kFileName; }
+    SavedProfile OnDisk() const { return ReadSaved(PlayersFile(), Player()->name); }
+    SavedProfile InMemory() const {
+        return {true, Money(), Player()->statistics.GetConst("level_time_min").GetFloat(),
+                Player()->GetItemCount("life"), Player()->GetItemCount("error")};
+    }
+    std::string Text(const char* key) const { return Data()->strings.Get(key); }
+    // A folder where the backup goes: no write of the file can finish, whoever runs the game.
+    static void Block(const std::string& file) {
+        fs::remove(file + ".bak");
+        fs::create_directories(file + ".bak/kept");
+    }
+    static void Unblock(const std::string& file) { fs::remove_all(file + ".bak"); }
+
+    // From now on every show of the window reads players.xml within the call that shows it.
+    void WatchShows(const std::string& window) {
+        KCWindow* found = Window(window);
+        ASSERT_NE(found, nullptr) << window;
+        m_watches.push_back({this, window});
+        found->showBeginClosure = Closure<void()>(&m_watches.back(), [](void* object) {
+            const Watch& watch = *static_cast<Watch*>(object);
+            watch.test->m_moments.push_back({watch.window, watch.test->OnDisk(), watch.test->InMemory()});
+        });
+    }
+
+    // Every watched show found on disk what the player had then.
+    void ExpectEveryShowSaved(std::size_t shows) {
+        EXPECT_EQ(m_moments.size(), shows);
+        for (const Moment& moment : m_moments) {
+            ASSERT_TRUE(moment.disk.found) << moment.window;
+            EXPECT_EQ(moment.disk.money, moment.memory.money) << moment.window;
+            // Six digits are written.
+            EXPECT_NEAR(moment.disk.fastest, moment.memory.fastest, 1e-4) << moment.window;
+            EXPECT_EQ(moment.disk.lives, moment.memory.lives) << moment.window;
+            EXPECT_EQ(moment.disk.errors, moment.memory.errors) << moment.window;
+        }
+    }
+
+    std::deque<Watch> m_watches;
+    std::vector<Moment> m_moments;
+};
+
+// --- failed saves ---
+
+struct FailureCase {
+    const char* name;
+    const char* file;     // the file whose writes fail
+    const char* textKey;  // what the notice says about it
+    const char* language;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SaveFailures : public SavePoints, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(SaveFailures, AreToldOnceKeepTheOldFileAndStopWhenTheFileCanBeWrittenAgain) {
+    const FailureCase& c = GetParam();
+    SetLanguage(c.language);
+    ASSERT_TRUE(StartToTitle());
+    Game()->SavePlayers();
+    const std::string path = UserFolder() + c.file;
+    const std::string before = ReadBytes(path);
+    ASSERT_FALSE(before.empty());
+    ASSERT_TRUE(Boxes().empty());
+
+    // Focus loss, a level's end, focus loss again: each fails, the player hears once.
+    Block(path);
+    SetMoney(777);
+    App().Config().SetBool("fullscreen", App().Config().GetConst("fullscreen").GetInt() == 0);
+    testing::internal::CaptureStderr();
+    LoseFocus();
+    GainFocus();
+    Game()->SavePlayers();
+    LoseFocus();
+    GainFocus();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadBytes(path), before) << "the old file is kept byte for byte";
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& box = Boxes().front();
+    EXPECT_EQ(box.rfind(Text("windowname_txt_premium") + "|" + Text(c.textKey), 0), 0u) << box;
+    EXPECT_NE(box.find(path), std::string::npos) << box;
+    EXPECT_NE(box.find(Text("save_txt_failed_advice")), std::string::npos) << box;
+    const std::string logged = "Saving \"" + path + "\" failed";
+    EXPECT_NE(errors.find(logged), std::string::npos) << errors;
+    EXPECT_EQ(errors.find(logged), errors.rfind(logged)) << "standard error hears once too";
+
+    // Writable again: the next save point saves, quietly.
+    Unblock(path);
+    LoseFocus();
+    GainFocus();
+    const std::string saved = ReadBytes(path);
+    EXPECT_NE(saved, before);
+    EXPECT_EQ(OnDisk().money, 777);
+    EXPECT_EQ(Boxes().size(), 1u);
+
+    // A new failure after a save that worked is told again, once; the quit's save fails quietly.
+    Block(path);
+    SetMoney(778);
+    Game()->SavePlayers();
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(ReadBytes(path), saved);
+    Unblock(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveFailures,
+    ::testing::Values(FailureCase{"Players", "players.xml", "save_txt_progress_failed", "en"},
+                      FailureCase{"PlayersRussian", "players.xml", "save_txt_progress_failed", "ru"},
+                      FailureCase{"Settings", "game.xml", "save_txt_settings_failed", "en"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SavePoints, AUserFolderThatCannotBeMadeNamesBothFilesInOneNotice) {
+    ASSERT_TRUE(StartToTitle());
+    // A file stands where the folder's parent would be.
+    const fs::path parent = fs::path(UserFolder()).parent_path().parent_path();
+    fs::remove_all(parent);
+    std::ofstream(parent.string()) << "not a folder";
+
+    Game()->SavePlayers();
+    Game()->SavePlayers();
+    ASSERT_EQ(Boxes().size(), 1u);
+    const std::string& box = Boxes().front();
+    EXPECT_NE(box.find(Text("save_txt_progress_failed") + "\n" + PlayersFile()), std::string::npos) << box;
+    EXPECT_NE(box.find(Text("save_txt_settings_failed") + "\n" + App().UserConfigPath()), std::string::npos)
+        << box;
+
+    fs::remove(parent);
+    SetMoney(55);
+    Game()->SavePlayers();
+    EXPECT_EQ(OnDisk().money, 55);
+    EXPECT_TRUE(fs::exists(App().UserConfigPath()));
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(SavePoints, AProfileFileThatIsALinkStaysOneAndItsTargetIsSaved) {
+    const std::string folder = KES::UserDataFolder("Kestra", "PictureLogic");
+    const std::string elsewhere = fs::path(folder).parent_path().parent_path().string() + "/synced/";
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder);
+    const std::string original =
+        "<Players current=\"Anna\"><player name=\"Anna\" sound_volume=\"50\" music_volume=\"50\" "
+        "passed_tutorial=\"false\" game_cursor=\"true\"/></Players>\n";
+    std::ofstream(elsewhere + "players.xml", std::ios::binary) << original;
+    fs::create_symlink(elsewhere + "players.xml", folder + "players.xml");
+
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_EQ(Player()->name, L"Anna");
+    SetMoney(321);
+    Game()->SavePlayers();
+    EXPECT_TRUE(fs::is_symlink(PlayersFile()));
+    EXPECT_EQ(ReadSaved(elsewhere + "players.xml", L"Anna").money, 321);
+    EXPECT_EQ(ReadBytes(PlayersFile() + ".bak"), original);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+// --- cards show only what is saved ---
+
+TEST_F(SavePoints, TrophyAndFinishCardsShowWhatIsOnDisk) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const KES::G_TROPHY* fast = Data()->trophies.FindTrophy(gcGame::kTrophyInTime);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_FALSE(fast->unlocked);
+    ASSERT_NO_FATAL_FAILURE(WatchShows("Trophy_Get"));
+    ASSERT_NO_FATAL_FAILURE(WatchShows("GP_Finish"));
+
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    ASSERT_FALSE(cells.picture.empty());
+    for (const auto& [column, row] : cells.picture) ClickCell(cells, column, row);
+
+    // The quick win earns the trophy; its card announces the bonus, the finish card the coins.
+    ASSERT_TRUE(WaitForWindow("Trophy_Get"));
+    EXPECT_TRUE(fast->unlocked);
+    EXPECT_EQ(Money(), Game()->Gameplay().result.moneyEarned + fast->bonus);
+    std::size_t shows = 1;
+    for (; shows < 10 && IsShown("Trophy_Get"); ++shows) {
+        ASSERT_TRUE(Tap("Trophy_Get", 1));
+        ASSERT_TRUE(RunUntil([this] { return IsShown("GP_Finish") || IsShown("Trophy_Get"); }));
+    }
+    ASSERT_TRUE(IsShown("GP_Finish"));
+    const auto* coins =
+        dynamic_cast<const KES::KC_GUI_WLABEL*>(Widget("GP_Finish", gcWindow_GameFinish::ID_MONEY));
+    ASSERT_NE(coins, nullptr);
+    EXPECT_NE(coins->text.find(std::to_wstring(Money())), std::wstring::npos);
+    ExpectEveryShowSaved(shows);
+}
+
+TEST_F(SavePoints, APurchaseIsOnDiskWhenTheCoinsDropAndItsTrophyCardShows) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    SetMoney(1000);
+    Player()->SetItemCount("life", 7);
+    ASSERT_TRUE(Tap("Sidebar", gcWindow_Sidebar::ID_SHOP));
+    ASSERT_TRUE(WaitForWindow("Shop"));
+    auto* shop = dynamic_cast<gcWindow_Shop*>(Window("Shop"));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WatchShows("Trophy_Get"));
+
+    // Each purchase through the shop's own buy step, as its button does.
+    const KCStore& store = Data()->store;
+    ASSERT_TRUE(shop->Buy(store.FindItem("error", Player()->GetItemCount("error")), nullptr));
+    EXPECT_LT(Money(), 1000);
+    EXPECT_EQ(OnDisk().money, Money());
+    EXPECT_EQ(OnDisk().errors, Player()->GetItemCount("error"));
+
+    // The largest heart jar earns the hearts trophy: its card shows with price and bonus saved.
+    const KES::G_TROPHY* lives = Data()->trophies.FindTrophy(gcGame::kTrophyLives);
+    ASSERT_NE(lives, nullptr);
+    const int money = Money();
+    const KCStoreItem* jar = store.FindItem("life", Player()->GetItemCount("life"));
+    ASSERT_NE(jar, nullptr);
+    const int price = jar->GetConst("price").GetInt();
+    ASSERT_TRUE(shop->Buy(jar, nullptr));
+    EXPECT_TRUE(lives->unlocked);
+    EXPECT_EQ(Money(), money - price + lives->bonus);
+    EXPECT_EQ(OnDisk().money, Money());
+    ExpectEveryShowSaved(1);
+}
+
+}  // namespace
