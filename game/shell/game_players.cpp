@@ -237,7 +237,6 @@ void gcGame::CheckLevelTrophies() {
     if (!player) return;
     KCPackStore& packs = m_data->packs;
     KES::G_TROPHY::VALUE value;
-
     TrophyAwards awards;
 
     bool tutorialsDone = true;
