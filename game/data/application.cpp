@@ -198,25 +198,16 @@ bool gcApplication::LoadUserConfig() {
     return true;
 }
 
-bool gcApplication::MaySaveUserConfig() const {
-    // Never fall back to a folder at the root of the file system.
-    return !m_userConfigKept && !GetUserFolder().empty();
-}
-
-std::string gcApplication::UserConfigPath() const {
-    const std::string folder = GetUserFolder();
-    return folder.empty() ? folder : folder + kGameFile;
-}
-
 bool gcApplication::SaveUserConfig() const {
+    // Never fall back to a folder at the root of the file system.
     const std::string folder = GetUserFolder();
-    if (!MaySaveUserConfig() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
+    if (m_userConfigKept || folder.empty() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
     pugi::xml_document document;
     m_config.SaveXml(document.append_child("game"));
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string bytes = text.str();
-    return KES::WriteFileAtomic(UserConfigPath(), bytes.data(), bytes.size());
+    return KES::WriteFileAtomic(folder + kGameFile, bytes.data(), bytes.size());
 }
 
 void gcApplication::ApplyFullscreen() {
@@ -228,8 +219,7 @@ void gcApplication::ApplyFullscreen() {
     const int desktopHeight = app ? app->desktopHeight : 0;
     // An unknown desktop (no display measured) is not a small one.
     const bool known = desktopWidth > 0 && desktopHeight > 0;
-    if (known && (desktopWidth < kLogicalWidth || desktopHeight < kLogicalHeight) &&
-        !IsTrue(m_config, "fullscreen"))
+    if (known && (desktopWidth < kLogicalWidth || desktopHeight < kLogicalHeight) && !IsTrue(m_config, "fullscreen"))
         m_config.SetBool("fullscreen", true);
 
     KES::SetScreenMode(IsTrue(m_config, "fullscreen"));
@@ -241,8 +231,7 @@ void gcApplication::ApplyFullscreen() {
     bool sideBars = false;
     bool topBottomBars = false;
     if (known) {
-        if (static_cast<float>(desktopHeight) / kLogicalHeight >
-            static_cast<float>(desktopWidth) / kLogicalWidth)
+        if (static_cast<float>(desktopHeight) / kLogicalHeight > static_cast<float>(desktopWidth) / kLogicalWidth)
             topBottomBars = true;
         else
             sideBars = true;

@@ -98,9 +98,12 @@ public:
     bool SaveUserConfig() const;
     // False when SaveUserConfig refuses by design (no user folder, or a file there that could not
     // be read): a false save is then no failure to report.
-    bool MaySaveUserConfig() const;
+    bool MaySaveUserConfig() const { return !m_userConfigKept && !GetUserFolder().empty(); }
     // The user's "game.xml"; "" without a user folder.
-    std::string UserConfigPath() const;
+    std::string UserConfigPath() const {
+        const std::string folder = GetUserFolder();
+        return folder.empty() ? folder : folder + "game.xml";
+    }
     void ApplyFullscreen();
     void DrawLetterbox();
     // What DrawLetterbox draws for the current configuration, edition and flags (nothing before the
