@@ -1,13 +1,16 @@
 #include "engine/platform/render.h"
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <numbers>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/callback.h"
@@ -25,9 +28,10 @@ const char* const NO_DEFAULT_TEXTURE_TEXT = "defaultTexture not exist!!!";
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
-// Room of the streaming buffers: many full batches before a buffer is replaced.
-constexpr std::size_t STREAM_VERTICES = KC_RENDER::VERTEX_CAPACITY * 16;
-constexpr std::size_t STREAM_INDICES = KC_RENDER::INDEX_CAPACITY * 16;
+// Room of the streaming buffers: two full batches before a buffer is replaced (a whole screen
+// rarely fills one).
+constexpr std::size_t STREAM_VERTICES = KC_RENDER::VERTEX_CAPACITY * 2;
+constexpr std::size_t STREAM_INDICES = KC_RENDER::INDEX_CAPACITY * 2;
 
 // The fixed pipeline the words were made for, as two small shaders. Matrices arrive row by row,
 // which GLSL reads as the transpose, so `matrix * p` is the row-vector product p x M.
@@ -47,9 +51,28 @@ void main() {
 }
 )";
 
-// Texture times vertex colour; without a texture the vertex colour. Lighting with no light set
-// leaves only the (black) ambient term and the vertex alpha.
-const char* const FRAGMENT_SHADER = R"(#version 330 core
+// One program per need, so that the software rasteriser runs no branch per pixel: texture times
+// vertex colour, the vertex colour alone, and the general one for lighting and point sprites.
+// Lighting with no light set leaves only the (black) ambient term and the vertex alpha.
+const char* const TEXTURED_FRAGMENT_SHADER = R"(#version 330 core
+in vec4 vColor;
+in vec2 vTexCoord;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vTexCoord) * vColor;
+}
+)";
+
+const char* const COLOR_FRAGMENT_SHADER = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+const char* const GENERAL_FRAGMENT_SHADER = R"(#version 330 core
 in vec4 vColor;
 in vec2 vTexCoord;
 uniform sampler2D uTexture;
@@ -63,6 +86,10 @@ void main() {
     fragColor = uTextured != 0 ? texture(uTexture, uv) * diffuse : diffuse;
 }
 )";
+
+enum ProgramKind { PROGRAM_TEXTURED, PROGRAM_COLOR, PROGRAM_GENERAL, PROGRAM_COUNT };
+const char* const FRAGMENT_SHADERS[PROGRAM_COUNT] = {TEXTURED_FRAGMENT_SHADER, COLOR_FRAGMENT_SHADER,
+                                                     GENERAL_FRAGMENT_SHADER};
 
 GLuint CompileShader(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
@@ -80,9 +107,9 @@ GLuint CompileShader(GLenum kind, const char* source) {
     return shader;
 }
 
-GLuint LinkProgram() {
+GLuint LinkProgram(const char* fragmentShader) {
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
-    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentShader);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -170,11 +197,114 @@ std::size_t Stream(GLenum target, GLuint buffer, std::size_t& next, std::size_t 
     return first;
 }
 
+bool OpaqueAlpha(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 0xFF) return false;
+    return true;
+}
+
+template <class Vertex>
+bool OpaqueColors(const Vertex* vertices, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if ((vertices[i].color >> 24) != 0xFF) return false;
+    return true;
+}
+
+template <class T>
+bool SameRange(const std::vector<T>& a, const std::vector<T>& b, std::size_t first, std::size_t count) {
+    if (count == 0) return true;
+    if (first + count > a.size() || first + count > b.size()) return false;
+    return std::memcmp(a.data() + first, b.data() + first, count * sizeof(T)) == 0;
+}
+
+// Whatever changes what the window shows must be drawn again: exposure, size, visibility, focus.
+int WatchWindow(void* flag, SDL_Event* event) {
+    if (event->type != SDL_WINDOWEVENT) return 0;
+    switch (event->window.event) {
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_CLOSE:
+            return 0;
+        default:
+            static_cast<std::atomic<bool>*>(flag)->store(true);
+            return 0;
+    }
+}
+
 }  // namespace
 
+// One draw as it reaches OpenGL: everything that decides its pixels, and where its vertices lie in
+// the frame's arrays.
+struct KC_RENDER::DrawRecord {
+    bool points = false;
+    KS_DEVICE_STATE device;
+    bool blend = false;  // as sent: off when every pixel of the batch is opaque anyway
+    GLuint texture = 0;
+    GLenum mode = GL_TRIANGLES;
+    GLsizei count = 0;  // vertices, indices or points drawn
+    std::uint32_t firstVertex = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t firstIndex = 0;
+    std::uint32_t indexCount = 0;
+    std::uint32_t pointRing = 0;  // where the points go in the ring: no part of the picture
+    KS_MATRIX matrix;
+
+    bool operator==(const DrawRecord& o) const {
+        return points == o.points && device == o.device && blend == o.blend && texture == o.texture &&
+               mode == o.mode && count == o.count && firstVertex == o.firstVertex &&
+               vertexCount == o.vertexCount && firstIndex == o.firstIndex && indexCount == o.indexCount &&
+               std::memcmp(matrix.m, o.matrix.m, sizeof matrix.m) == 0;
+    }
+};
+
+struct KC_RENDER::FrameRecord {
+    std::vector<DrawRecord> draws;
+    std::vector<KS_VERTEX3> vertices;
+    std::vector<std::uint16_t> indices;
+    std::vector<KS_POINT_VERTEX> points;
+    std::uint32_t clearColor = 0;
+    int width = 0;
+    int height = 0;
+
+    void Reset(std::uint32_t color, int w, int h) {
+        draws.clear();
+        vertices.clear();
+        indices.clear();
+        points.clear();
+        clearColor = color;
+        width = w;
+        height = h;
+    }
+
+    // The draw at `index` repeats the same draw of `other`, data included.
+    bool Repeats(const FrameRecord& other, std::size_t index) const {
+        if (index >= other.draws.size() || !(draws[index] == other.draws[index])) return false;
+        const DrawRecord& d = draws[index];
+        if (d.points) return SameRange(points, other.points, d.firstVertex, d.vertexCount);
+        return SameRange(vertices, other.vertices, d.firstVertex, d.vertexCount) &&
+               SameRange(indices, other.indices, d.firstIndex, d.indexCount);
+    }
+};
+
 struct KC_RENDER::GlObjects {
+    struct Program {
+        GLuint id = 0;
+        GLint uMatrix = -1;
+        GLint uTextured = -1;
+        GLint uPointSprite = -1;
+        GLint uLighting = -1;
+        bool matrixSent = false;
+        KS_MATRIX matrix;
+        int textured = -1;  // uniform values last sent
+        int pointSprite = -1;
+        int lighting = -1;
+        bool failed = false;
+    };
+    static bool LinkKind(Program& program, int kind);
     SDL_GLContext context = nullptr;
-    GLuint program = 0;
+    Program programs[PROGRAM_COUNT];
+    int program = -1;  // in use
     GLuint batchVao = 0;
     GLuint pointVao = 0;
     GLuint vertexBuffer = 0;
@@ -183,19 +313,43 @@ struct KC_RENDER::GlObjects {
     std::size_t indexStream = 0;   // next free index of the index buffer
     GLuint pointBuffer = 0;
     GLuint sampler = 0;
-    GLint uMatrix = -1;
-    GLint uTextured = -1;
-    GLint uPointSprite = -1;
-    GLint uLighting = -1;
     GLuint boundTexture = 0;
-    int textured = -1;  // uniform values last sent
-    int pointSprite = -1;
-    int lighting = -1;
+    std::unordered_set<GLuint> opaqueTextures;  // every texel's alpha is 255
     bool anisotropy = false;
     float maxAnisotropy = 1.0f;
+    bool flushAfterSwap = false;
+    // The pipeline as last sent; unknown after a reset.
+    bool sentValid = false;
+    KS_DEVICE_STATE sent;
+    bool sentBlend = false;
+    // The window has no depth buffer: a frame that asks for depth testing draws, from its first
+    // such draw on, into this target, which is copied to the window before the swap.
+    GLuint depthFramebuffer = 0;
+    GLuint depthColor = 0;
+    GLuint depthBuffer = 0;
+    int depthWidth = 0;
+    int depthHeight = 0;
+    bool depthTargetBound = false;
 };
 
-KC_RENDER::KC_RENDER() {
+bool KC_RENDER::GlObjects::LinkKind(Program& program, int kind) {
+    if (program.id) return true;
+    if (program.failed) return false;
+    program.id = LinkProgram(FRAGMENT_SHADERS[kind]);
+    if (!program.id) {
+        program.failed = true;
+        return false;
+    }
+    program.uMatrix = glGetUniformLocation(program.id, "uMatrix");
+    program.uTextured = glGetUniformLocation(program.id, "uTextured");
+    program.uPointSprite = glGetUniformLocation(program.id, "uPointSprite");
+    program.uLighting = glGetUniformLocation(program.id, "uLighting");
+    glUseProgram(program.id);
+    glUniform1i(glGetUniformLocation(program.id, "uTexture"), 0);
+    return true;
+}
+
+KC_RENDER::KC_RENDER() : m_frame(std::make_unique<FrameRecord>()), m_shown(std::make_unique<FrameRecord>()) {
     m_vertices.reserve(VERTEX_CAPACITY);
     m_indices.reserve(INDEX_CAPACITY);
     g_RenderInstance = this;
@@ -212,8 +366,10 @@ void KC_RENDER::RequestContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    // Nothing tests depth on most frames and nothing uses stencil: without them the software
+    // rasteriser can take its fast path. Depth testing, when a word asks for it, gets a target.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -231,7 +387,7 @@ int KC_RENDER::Init(void* window, float nearPlane, float farPlane) {
     if (!m_gl) return -1;
     m_defaultTexture = CreateTexture(DEFAULT_TEXTURE_SIZE, DEFAULT_TEXTURE_SIZE);
     if (!m_defaultTexture) return -1;
-    Flush();
+    EndBatch();
     SelectCamera2D();
     return 1;
 }
@@ -251,17 +407,11 @@ bool KC_RENDER::CreateDevice() {
 
     auto gl = std::make_unique<GlObjects>();
     gl->context = context;
-    gl->program = LinkProgram();
-    if (!gl->program) {
+    // The others are linked when first needed: most screens never light or draw point sprites.
+    if (!GlObjects::LinkKind(gl->programs[PROGRAM_TEXTURED], PROGRAM_TEXTURED)) {
         SDL_GL_DeleteContext(context);
         return false;
     }
-    gl->uMatrix = glGetUniformLocation(gl->program, "uMatrix");
-    gl->uTextured = glGetUniformLocation(gl->program, "uTextured");
-    gl->uPointSprite = glGetUniformLocation(gl->program, "uPointSprite");
-    gl->uLighting = glGetUniformLocation(gl->program, "uLighting");
-    glUseProgram(gl->program);
-    glUniform1i(glGetUniformLocation(gl->program, "uTexture"), 0);
 
     glGenBuffers(1, &gl->vertexBuffer);
     glGenBuffers(1, &gl->indexBuffer);
@@ -309,7 +459,13 @@ bool KC_RENDER::CreateDevice() {
     // Our quads face the screen unrotated, where more anisotropic samples change nothing; software
     // rasterisers still pay for them on every pixel (about 25 times the frame on llvmpipe), so
     // there the anisotropic filter samples as plain linear filtering.
-    if (IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) gl->maxAnisotropy = 1.0f;
+    if (IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
+        gl->maxAnisotropy = 1.0f;
+
+    // The offscreen driver swaps a pbuffer without flushing: undrawn frames would pile up.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    gl->flushAfterSwap = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    SDL_AddEventWatch(&WatchWindow, &m_exposed);
 
     glDisable(GL_CULL_FACE);
     glEnable(GL_PROGRAM_POINT_SIZE);
@@ -331,10 +487,12 @@ void KC_RENDER::ResetDevice() {
     m_vertices.clear();
     m_indices.clear();
     m_pointRing = 0;
+    Invalidate();
     if (!m_gl && !CreateDevice()) return;
 
     m_state = 0x20002;
-    CommitDevice(KS_DEVICE_STATE{}, true);  // what the word 0x20002 asks for
+    m_device = KS_DEVICE_STATE{};  // what the word 0x20002 asks for
+    m_gl->sentValid = false;
     m_viewTurn = KS_MATRIX::RotationYawPitchRoll(PI, 0.0f, PI);
     RefreshBackBuffer();
     UpdateLetterbox();
@@ -394,27 +552,29 @@ void KC_RENDER::UpdateProjection() {
 }
 
 void KC_RENDER::SelectCamera2D() {
-    Flush();
+    EndBatch();
     m_currentCamera = m_camera2D.get();
     m_matrixDirty = true;
 }
 
 void KC_RENDER::SelectCamera3D() {
-    Flush();
+    EndBatch();
     m_currentCamera = m_camera3D.get();
     m_matrixDirty = true;
 }
 
 void KC_RENDER::Clear() {
     glViewport(0, 0, m_backBufferWidth, m_backBufferHeight);
-    glClearColor(static_cast<float>((m_clearColor >> 16) & 0xFF) / 255.0f,
-                 static_cast<float>((m_clearColor >> 8) & 0xFF) / 255.0f,
-                 static_cast<float>(m_clearColor & 0xFF) / 255.0f,
-                 static_cast<float>((m_clearColor >> 24) & 0xFF) / 255.0f);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const std::uint32_t color = m_frame->clearColor;
+    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((color >> 8) & 0xFF) / 255.0f, static_cast<float>(color & 0xFF) / 255.0f,
+                 static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void KC_RENDER::Invalidate() {
+    m_shownValid = false;
+    if (!m_frameClosed) m_frameTainted = true;
 }
 
 int KC_RENDER::BeginFrame() {
@@ -434,8 +594,14 @@ int KC_RENDER::BeginFrame() {
     if (RefreshBackBuffer()) {
         UpdateLetterbox();
         UpdateProjection();
+        Invalidate();
     }
-    Clear();
+    if (m_exposed.exchange(false)) Invalidate();
+    m_frame->Reset(m_clearColor, m_backBufferWidth, m_backBufferHeight);
+    m_holding = m_shownValid && m_shown->clearColor == m_clearColor && m_shown->width == m_backBufferWidth &&
+                m_shown->height == m_backBufferHeight;
+    m_frameTainted = false;
+    if (!m_holding) Clear();
     m_frameClosed = false;
     m_batchesAdded = m_drawsIssued = m_statesApplied = 0;
     return FRAME_BEGUN;
@@ -443,31 +609,205 @@ int KC_RENDER::BeginFrame() {
 
 void KC_RENDER::EndFrame() {
     if (m_frameClosed) return;
-    Flush();
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    EndBatch();
     m_frameClosed = true;
+    // The window shows this very frame already; after a swap the back buffer holds nothing
+    // dependable, so neither drawing nor swapping is skipped alone.
+    if (m_holding && m_frame->draws.size() == m_shown->draws.size()) {
+        m_holding = false;
+        // The picture has settled: what loading and drawing freed (decoded pictures, compiled
+        // pixel programs) goes back to the system instead of staying in the allocator's heaps.
+        if (m_freedSinceTrim) {
+            malloc_trim(0);
+            m_freedSinceTrim = false;
+        }
+        return;
+    }
+    if (m_holding) SendHeldDraws();
+    PresentDepthTarget();
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    if (m_gl->flushAfterSwap) glFlush();
+    ++m_framesPresented;
+    m_freedSinceTrim = true;
+    std::swap(m_frame, m_shown);
+    m_shownValid = !m_frameTainted;
 }
 
-void KC_RENDER::PrepareDraw() {
-    GlObjects& gl = *m_gl;
+const KS_MATRIX& KC_RENDER::DrawMatrix() {
     if (m_matrixDirty) {
         const KS_MATRIX world = m_currentCamera ? m_currentCamera->view : KS_MATRIX{};
-        const KS_MATRIX full = world * m_viewTurn * m_projection;
-        glUniformMatrix4fv(gl.uMatrix, 1, GL_FALSE, &full.m[0][0]);
+        m_drawMatrix = world * m_viewTurn * m_projection;
         m_matrixDirty = false;
     }
-    // Uploads may have bound other textures since the current one was bound.
-    const GLuint name = m_currentTexture ? m_currentTexture->texture : 0;
-    if (name != gl.boundTexture) {
-        glBindTexture(GL_TEXTURE_2D, name);
-        gl.boundTexture = name;
+    return m_drawMatrix;
+}
+
+void KC_RENDER::Record(const DrawRecord& draw) {
+    FrameRecord& frame = *m_frame;
+    frame.draws.push_back(draw);
+    if (m_frameClosed) {  // outside a frame: drawn at once, and kept for nothing
+        Send(draw, frame);
+        frame.Reset(frame.clearColor, frame.width, frame.height);
+        return;
     }
-    const int textured = name != 0 ? 1 : 0;  // a record without pixels draws as untextured
-    if (textured != gl.textured) glUniform1i(gl.uTextured, gl.textured = textured);
-    const int sprite = m_device.pointSprite ? 1 : 0;
-    if (sprite != gl.pointSprite) glUniform1i(gl.uPointSprite, gl.pointSprite = sprite);
-    const int lighting = m_device.lighting ? 1 : 0;
-    if (lighting != gl.lighting) glUniform1i(gl.uLighting, gl.lighting = lighting);
+    if (m_holding) {
+        if (frame.Repeats(*m_shown, frame.draws.size() - 1)) return;
+        SendHeldDraws();
+        return;
+    }
+    Send(draw, frame);
+}
+
+void KC_RENDER::SendHeldDraws() {
+    if (!m_holding) return;
+    m_holding = false;
+    Clear();
+    for (const DrawRecord& draw : m_frame->draws) Send(draw, *m_frame);
+}
+
+void KC_RENDER::UseDepthTarget() {
+    GlObjects& gl = *m_gl;
+    if (gl.depthTargetBound) return;
+    const int width = m_backBufferWidth, height = m_backBufferHeight;
+    if (!gl.depthFramebuffer || gl.depthWidth != width || gl.depthHeight != height) {
+        if (!gl.depthFramebuffer) {
+            glGenFramebuffers(1, &gl.depthFramebuffer);
+            glGenRenderbuffers(1, &gl.depthColor);
+            glGenRenderbuffers(1, &gl.depthBuffer);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, gl.depthColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, gl.depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, gl.depthFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.depthColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depthBuffer);
+        gl.depthWidth = width;
+        gl.depthHeight = height;
+    }
+    // What the frame drew so far comes along; depth starts at the far plane, as a cleared buffer.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.depthFramebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.depthFramebuffer);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    gl.depthTargetBound = true;
+}
+
+void KC_RENDER::PresentDepthTarget() {
+    GlObjects& gl = *m_gl;
+    if (!gl.depthTargetBound) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.depthFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, gl.depthWidth, gl.depthHeight, 0, 0, gl.depthWidth, gl.depthHeight,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.depthTargetBound = false;
+}
+
+bool KC_RENDER::SendDevice(const DrawRecord& draw) {
+    GlObjects& gl = *m_gl;
+    const KS_DEVICE_STATE& next = draw.device;
+    const KS_DEVICE_STATE& old = gl.sent;
+    const bool force = !gl.sentValid;
+    if (force || draw.blend != gl.sentBlend) draw.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    if (force || next.additive != old.additive)
+        glBlendFunc(GL_SRC_ALPHA, next.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (force || next.depth != old.depth) next.depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    if (force || next.magFilter != old.magFilter || next.minFilter != old.minFilter) {
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, GlFilter(next.magFilter));
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER, GlFilter(next.minFilter));
+        if (gl.anisotropy) {
+            const bool anisotropic =
+                next.magFilter == FILTER_ANISOTROPIC || next.minFilter == FILTER_ANISOTROPIC;
+            glSamplerParameterf(gl.sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                                anisotropic ? gl.maxAnisotropy : 1.0f);
+        }
+    }
+    if (force || next.wrapU != old.wrapU)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GlAddress(next.wrapU));
+    if (force || next.wrapV != old.wrapV)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(next.wrapV));
+    if (force || next.wrapW != old.wrapW)
+        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_R, GlAddress(next.wrapW));
+    if (force || next.antialias != old.antialias)
+        next.antialias ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
+    gl.sent = next;
+    gl.sentBlend = draw.blend;
+    gl.sentValid = true;
+
+    // A record without pixels draws as untextured.
+    const int textured = draw.texture != 0 ? 1 : 0;
+    const int kind = next.lighting || next.pointSprite ? PROGRAM_GENERAL
+                     : textured                        ? PROGRAM_TEXTURED
+                                                       : PROGRAM_COLOR;
+    GlObjects::Program& program = gl.programs[kind];
+    if (gl.program != kind) {
+        if (!GlObjects::LinkKind(program, kind)) return false;
+        glUseProgram(program.id);
+        gl.program = kind;
+    }
+    if (!program.matrixSent || std::memcmp(program.matrix.m, draw.matrix.m, sizeof draw.matrix.m) != 0) {
+        glUniformMatrix4fv(program.uMatrix, 1, GL_FALSE, &draw.matrix.m[0][0]);
+        program.matrix = draw.matrix;
+        program.matrixSent = true;
+    }
+    if (kind == PROGRAM_GENERAL) {
+        if (textured != program.textured) glUniform1i(program.uTextured, program.textured = textured);
+        const int sprite = next.pointSprite ? 1 : 0;
+        if (sprite != program.pointSprite) glUniform1i(program.uPointSprite, program.pointSprite = sprite);
+        const int lighting = next.lighting ? 1 : 0;
+        if (lighting != program.lighting) glUniform1i(program.uLighting, program.lighting = lighting);
+    }
+    // Uploads may have bound other textures since.
+    if (draw.texture != gl.boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, draw.texture);
+        gl.boundTexture = draw.texture;
+    }
+    return true;
+}
+
+void KC_RENDER::Send(const DrawRecord& draw, const FrameRecord& frame) {
+    GlObjects& gl = *m_gl;
+    if (draw.device.depth) UseDepthTarget();
+    if (!SendDevice(draw)) return;  // no program to draw it with: said once when linking failed
+    if (draw.points) {
+        glBindVertexArray(gl.pointVao);
+        glBindBuffer(GL_ARRAY_BUFFER, gl.pointBuffer);
+        std::uint32_t ring = draw.pointRing;
+        std::size_t done = 0;
+        for (;;) {
+            const std::size_t n = std::min<std::size_t>(POINT_CHUNK, draw.vertexCount - done);
+            if (n == 0) break;
+            // Writing at the start of the ring orphans the old store, like a discarding lock.
+            if (ring == 0)
+                glBufferData(GL_ARRAY_BUFFER, POINT_CAPACITY * sizeof(KS_POINT_VERTEX), nullptr,
+                             GL_STREAM_DRAW);
+            WriteUnsynchronized(GL_ARRAY_BUFFER, ring, &frame.points[draw.firstVertex + done], n,
+                                sizeof(KS_POINT_VERTEX));
+            glDrawArrays(GL_POINTS, static_cast<GLint>(ring), static_cast<GLsizei>(n));
+            done += n;
+            if (n < POINT_CHUNK) break;
+            ring += POINT_CHUNK;
+            if (ring >= POINT_CAPACITY) ring = 0;
+        }
+        return;
+    }
+    glBindVertexArray(gl.batchVao);
+    const auto baseVertex =
+        static_cast<GLint>(Stream(GL_ARRAY_BUFFER, gl.vertexBuffer, gl.vertexStream, STREAM_VERTICES,
+                                  &frame.vertices[draw.firstVertex], draw.vertexCount, sizeof(KS_VERTEX3)));
+    if (draw.indexCount == 0) {
+        glDrawArrays(draw.mode, baseVertex, draw.count);
+    } else {
+        const std::size_t firstIndex =
+            Stream(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer, gl.indexStream, STREAM_INDICES,
+                   &frame.indices[draw.firstIndex], draw.indexCount, sizeof(std::uint16_t));
+        glDrawElementsBaseVertex(draw.mode, draw.count, GL_UNSIGNED_SHORT,
+                                 reinterpret_cast<void*>(firstIndex * sizeof(std::uint16_t)), baseVertex);
+    }
 }
 
 void KC_RENDER::AddVertices(const KS_VERTEX3* vertices, const KS_TEXTURE* texture,
@@ -485,14 +825,14 @@ void KC_RENDER::AddVertices(const KS_VERTEX3* vertices, const KS_TEXTURE* textur
     if (StatesDiffer(word, self->m_state) || texture != self->m_currentTexture ||
         self->m_vertices.size() + count > VERTEX_CAPACITY ||
         self->m_indices.size() + indexCount > INDEX_CAPACITY || oversize) {
-        self->Flush();
+        self->EndBatch();
         const bool bind = (word & RS_TEXTURED) && texture;
         self->BindTexture(bind ? texture : nullptr);
         self->m_currentTexture = bind ? texture : nullptr;
         self->ApplyState(word);
     }
     self->Queue(vertices, count, indices, indexCount);
-    if (oversize) self->Flush();
+    if (oversize) self->EndBatch();
 }
 
 void KC_RENDER::Queue(const KS_VERTEX3* vertices, std::uint32_t count, const std::uint16_t* indices,
@@ -508,44 +848,50 @@ void KC_RENDER::Queue(const KS_VERTEX3* vertices, std::uint32_t count, const std
 }
 
 void KC_RENDER::Flush() {
+    EndBatch();
+    if (m_gl && !m_frameClosed) SendHeldDraws();
+}
+
+void KC_RENDER::EndBatch() {
     if (m_vertices.empty() || !m_gl) return;
     ++m_drawsIssued;
     const auto n = static_cast<GLsizei>(m_indices.empty() ? m_vertices.size() : m_indices.size());
-    GLenum mode = GL_TRIANGLES;
-    GLsizei drawn = 0;
+    DrawRecord draw;
     switch ((m_state & RS_PRIMITIVE_MASK) >> RS_PRIMITIVE_SHIFT) {
         case 0:
         case 3:
-            mode = GL_POINTS;
-            drawn = n;
+            draw.mode = GL_POINTS;
+            draw.count = n;
             break;
         case 1:
-            mode = GL_LINES;
-            drawn = n / 2 * 2;
+            draw.mode = GL_LINES;
+            draw.count = n / 2 * 2;
             break;
         case 2:
-            mode = GL_TRIANGLES;
-            drawn = n / 3 * 3;
+            draw.mode = GL_TRIANGLES;
+            draw.count = n / 3 * 3;
             break;
         default:
             break;
     }
-    if (drawn > 0) {
-        GlObjects& gl = *m_gl;
-        PrepareDraw();
-        glBindVertexArray(gl.batchVao);
-        const auto baseVertex =
-            static_cast<GLint>(Stream(GL_ARRAY_BUFFER, gl.vertexBuffer, gl.vertexStream, STREAM_VERTICES,
-                                      m_vertices.data(), m_vertices.size(), sizeof(KS_VERTEX3)));
-        if (m_indices.empty()) {
-            glDrawArrays(mode, baseVertex, drawn);
-        } else {
-            const std::size_t firstIndex =
-                Stream(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer, gl.indexStream, STREAM_INDICES,
-                       m_indices.data(), m_indices.size(), sizeof(std::uint16_t));
-            glDrawElementsBaseVertex(mode, drawn, GL_UNSIGNED_SHORT,
-                                     reinterpret_cast<void*>(firstIndex * sizeof(std::uint16_t)), baseVertex);
-        }
+    if (draw.count > 0) {
+        FrameRecord& frame = *m_frame;
+        draw.device = m_device;
+        draw.texture = m_currentTexture ? m_currentTexture->texture : 0;
+        draw.blend = m_device.blend;
+        // Blending an opaque picture over the screen changes nothing but the rasteriser's path.
+        if (draw.blend && !m_device.additive &&
+            (draw.texture == 0 || m_gl->opaqueTextures.count(draw.texture)) &&
+            OpaqueColors(m_vertices.data(), m_vertices.size()))
+            draw.blend = false;
+        draw.matrix = DrawMatrix();
+        draw.firstVertex = static_cast<std::uint32_t>(frame.vertices.size());
+        draw.vertexCount = static_cast<std::uint32_t>(m_vertices.size());
+        draw.firstIndex = static_cast<std::uint32_t>(frame.indices.size());
+        draw.indexCount = static_cast<std::uint32_t>(m_indices.size());
+        frame.vertices.insert(frame.vertices.end(), m_vertices.begin(), m_vertices.end());
+        frame.indices.insert(frame.indices.end(), m_indices.begin(), m_indices.end());
+        Record(draw);
     }
     m_vertices.clear();
     m_indices.clear();
@@ -560,41 +906,45 @@ void KC_RENDER::DrawPoints(const KS_POINT_VERTEX* points, std::size_t count, con
 
 void KC_RENDER::DrawPointArray(const KS_POINT_VERTEX* points, std::size_t count, const KS_TEXTURE* texture,
                                KS_RENDER_STATE state) {
-    Flush();
+    EndBatch();
     if (!points || count == 0) return;
     ApplyState(state);
     // The bound texture becomes the current one, so a following batch binds its own again.
     const bool bind = (m_state & RS_TEXTURED) && texture;
     BindTexture(bind ? texture : nullptr);
     m_currentTexture = bind ? texture : nullptr;
-
-    GlObjects& gl = *m_gl;
-    PrepareDraw();
-    glBindVertexArray(gl.pointVao);
-    glBindBuffer(GL_ARRAY_BUFFER, gl.pointBuffer);
     if (m_pointRing >= POINT_CAPACITY) m_pointRing = 0;
-    m_pointScratch.resize(POINT_CHUNK);
-    std::size_t done = 0;
-    for (;;) {
+
+    FrameRecord& frame = *m_frame;
+    DrawRecord draw;
+    draw.points = true;
+    draw.device = m_device;
+    draw.texture = m_currentTexture ? m_currentTexture->texture : 0;
+    draw.mode = GL_POINTS;
+    draw.count = static_cast<GLsizei>(count);
+    draw.pointRing = m_pointRing;
+    draw.matrix = DrawMatrix();
+    draw.firstVertex = static_cast<std::uint32_t>(frame.points.size());
+    draw.vertexCount = static_cast<std::uint32_t>(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        KS_POINT_VERTEX p = points[i];
+        model.TransformPoint(p.x, p.y, p.z);
+        frame.points.push_back(p);
+    }
+    draw.blend = m_device.blend &&
+                 !(!m_device.additive && (draw.texture == 0 || m_gl->opaqueTextures.count(draw.texture)) &&
+                   OpaqueColors(points, count));
+    // Chunks of 512 through the ring, as Send writes them; every call starts on a fresh chunk.
+    for (std::size_t done = 0;;) {
         const std::size_t n = std::min<std::size_t>(POINT_CHUNK, count - done);
         if (n == 0) break;
-        for (std::size_t i = 0; i < n; ++i) {
-            KS_POINT_VERTEX p = points[done + i];
-            model.TransformPoint(p.x, p.y, p.z);
-            m_pointScratch[i] = p;
-        }
-        // Writing at the start of the ring orphans the old store, like a discarding lock.
-        if (m_pointRing == 0)
-            glBufferData(GL_ARRAY_BUFFER, POINT_CAPACITY * sizeof(KS_POINT_VERTEX), nullptr, GL_STREAM_DRAW);
-        WriteUnsynchronized(GL_ARRAY_BUFFER, m_pointRing, m_pointScratch.data(), n, sizeof(KS_POINT_VERTEX));
-        glDrawArrays(GL_POINTS, static_cast<GLint>(m_pointRing), static_cast<GLsizei>(n));
         done += n;
         if (n < POINT_CHUNK) break;
         m_pointRing += POINT_CHUNK;
         if (m_pointRing >= POINT_CAPACITY) m_pointRing = 0;
     }
-    // Every call starts on a fresh chunk.
     m_pointRing += POINT_CHUNK;
+    Record(draw);
 }
 
 void KC_RENDER::BindTexture(const KS_TEXTURE* texture) {
@@ -611,7 +961,7 @@ void KC_RENDER::BindTexture(const KS_TEXTURE* texture) {
         }
         if (!pixels.empty()) UploadPixels(const_cast<KS_TEXTURE*>(texture), pixels);
     }
-    // PrepareDraw binds it for the draw.
+    // Sent with the draw.
 }
 
 bool KC_RENDER::ApplyState(KS_RENDER_STATE next) {
@@ -655,37 +1005,8 @@ bool KC_RENDER::ApplyState(KS_RENDER_STATE next) {
     d.wrapW = address != 0;
     d.antialias = (next & RS_ANTIALIAS) != 0;
     m_state = next;
-    CommitDevice(d, false);
+    m_device = d;  // reaches OpenGL with the next draw
     return true;
-}
-
-void KC_RENDER::CommitDevice(const KS_DEVICE_STATE& next, bool force) {
-    const KS_DEVICE_STATE old = m_device;
-    m_device = next;
-    if (!m_gl) return;
-    const GlObjects& gl = *m_gl;
-    if (force || next.blend != old.blend) next.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-    if (force || next.additive != old.additive)
-        glBlendFunc(GL_SRC_ALPHA, next.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    if (force || next.depth != old.depth) next.depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    if (force || next.magFilter != old.magFilter || next.minFilter != old.minFilter) {
-        glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, GlFilter(next.magFilter));
-        glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER, GlFilter(next.minFilter));
-        if (gl.anisotropy) {
-            const bool anisotropic =
-                next.magFilter == FILTER_ANISOTROPIC || next.minFilter == FILTER_ANISOTROPIC;
-            glSamplerParameterf(gl.sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT,
-                                anisotropic ? gl.maxAnisotropy : 1.0f);
-        }
-    }
-    if (force || next.wrapU != old.wrapU)
-        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GlAddress(next.wrapU));
-    if (force || next.wrapV != old.wrapV)
-        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GlAddress(next.wrapV));
-    if (force || next.wrapW != old.wrapW)
-        glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_R, GlAddress(next.wrapW));
-    if (force || next.antialias != old.antialias)
-        next.antialias ? glEnable(GL_LINE_SMOOTH) : glDisable(GL_LINE_SMOOTH);
 }
 
 // Textures.
@@ -705,6 +1026,12 @@ KS_TEXTURE* KC_RENDER::AddTexture(std::uint32_t width, std::uint32_t height, std
     return texture;
 }
 
+void KC_RENDER::TextureChanged() {
+    // Draws held back so far show the pixels as they were.
+    if (!m_frameClosed) SendHeldDraws();
+    Invalidate();
+}
+
 void KC_RENDER::UploadPixels(KS_TEXTURE* texture, const std::vector<std::uint8_t>& rgba) {
     if (!m_gl) return;
     if (texture->texture == 0) {
@@ -717,11 +1044,16 @@ void KC_RENDER::UploadPixels(KS_TEXTURE* texture, const std::vector<std::uint8_t
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(texture->width),
                      static_cast<GLsizei>(texture->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     } else {
+        TextureChanged();
         glBindTexture(GL_TEXTURE_2D, texture->texture);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(texture->width),
                         static_cast<GLsizei>(texture->height), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     }
     m_gl->boundTexture = texture->texture;
+    if (OpaqueAlpha(rgba))
+        m_gl->opaqueTextures.insert(texture->texture);
+    else
+        m_gl->opaqueTextures.erase(texture->texture);
 }
 
 void KC_RENDER::UploadPendingTextures() {
@@ -752,7 +1084,7 @@ bool KC_RENDER::WriteTexture(KS_TEXTURE* texture, const std::uint32_t* argb) {
         std::lock_guard guard(m_textureLock);
         m_pendingPixels.erase(texture);
     }
-    Flush();  // queued vertices drawn with the old pixels keep them
+    EndBatch();  // queued vertices drawn with the old pixels keep them
     UploadPixels(texture, rgba);
     return true;
 }
@@ -802,8 +1134,10 @@ void KC_RENDER::FreeTexture(KS_TEXTURE* texture) {
         m_currentTexture = nullptr;
     }
     if (m_gl && texture->texture != 0) {
+        TextureChanged();
         const GLuint name = texture->texture;
         if (m_gl->boundTexture == name) m_gl->boundTexture = 0;
+        m_gl->opaqueTextures.erase(name);
         glDeleteTextures(1, &name);
     }
     delete texture;
@@ -834,13 +1168,18 @@ int KC_RENDER::ReleaseTexture(KS_TEXTURE* texture) {
 void KC_RENDER::ReleaseGl() {
     if (!m_gl) return;
     GlObjects& gl = *m_gl;
+    SDL_DelEventWatch(&WatchWindow, &m_exposed);
+    if (gl.depthTargetBound) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &gl.depthFramebuffer);
+    glDeleteRenderbuffers(1, &gl.depthColor);
+    glDeleteRenderbuffers(1, &gl.depthBuffer);
     glDeleteSamplers(1, &gl.sampler);
     glDeleteBuffers(1, &gl.vertexBuffer);
     glDeleteBuffers(1, &gl.indexBuffer);
     glDeleteBuffers(1, &gl.pointBuffer);
     glDeleteVertexArrays(1, &gl.batchVao);
     glDeleteVertexArrays(1, &gl.pointVao);
-    glDeleteProgram(gl.program);
+    for (GlObjects::Program& program : gl.programs) glDeleteProgram(program.id);
     SDL_GL_DeleteContext(gl.context);
     m_gl.reset();
 }

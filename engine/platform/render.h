@@ -4,9 +4,15 @@
 // for particles, the textures with their 16 by 16 default texture, the projection of the logical
 // screen (letterboxed in full screen) and the two cameras.
 //
+// A frame that would be identical to the one on screen is neither drawn nor presented: the draws of
+// a frame are recorded and held back while they repeat the last presented frame, and sent at the
+// first difference (or when somebody flushes to read the pixels). A window exposure, a resize, a
+// mode change or a texture change presents the next frame whatever it holds.
+//
 // OpenGL is touched only on the main thread. Textures may be asked for on any thread: the record
 // with its size exists at once, and its pixels reach OpenGL at the start of the next render step
 // on the main thread (or when it is first drawn).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -153,8 +159,12 @@ public:
     // True while the renderer knows the texture.
     bool OwnsTexture(const KS_TEXTURE* texture);
 
-    // Draws what is queued.
+    // Draws what is queued, and what this frame held back, so that the pixels can be read.
     void Flush();
+    // The next frame is drawn and presented even when it repeats the one on screen.
+    void Invalidate();
+    // Frames presented (swapped to the window) since Init.
+    std::uint32_t FramesPresented() const { return m_framesPresented; }
     // The pixels of textures made on other threads, and other queued main-thread work.
     void UploadPendingTextures();
 
@@ -201,15 +211,24 @@ protected:
 
 private:
     struct GlObjects;
+    struct DrawRecord;
+    struct FrameRecord;
     enum class DeviceStatus { Ok, Lost, NotReset };
 
+    void EndBatch();
+    void Record(const DrawRecord& draw);
+    void SendHeldDraws();
+    void Send(const DrawRecord& draw, const FrameRecord& frame);
+    bool SendDevice(const DrawRecord& draw);
+    void UseDepthTarget();
+    void PresentDepthTarget();
+    const KS_MATRIX& DrawMatrix();
+    void TextureChanged();
     void Queue(const KS_VERTEX3* vertices, std::uint32_t count, const std::uint16_t* indices,
                std::uint32_t indexCount);
     void DrawPointArray(const KS_POINT_VERTEX* points, std::size_t count, const KS_TEXTURE* texture,
                         KS_RENDER_STATE state);
     void BindTexture(const KS_TEXTURE* texture);
-    void CommitDevice(const KS_DEVICE_STATE& next, bool force);
-    void PrepareDraw();
     DeviceStatus CheckDevice() const;
     bool RefreshBackBuffer();
     KS_TEXTURE* AddTexture(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> rgba);
@@ -239,9 +258,19 @@ private:
     std::uint32_t m_pointRing = 0;
     std::vector<KS_VERTEX3> m_vertices;
     std::vector<std::uint16_t> m_indices;
-    std::vector<KS_POINT_VERTEX> m_pointScratch;
     KS_DEVICE_STATE m_device;
     bool m_matrixDirty = true;
+    KS_MATRIX m_drawMatrix;
+    // This frame's draws and the last presented frame's. While `m_holding`, nothing of this frame
+    // has reached OpenGL and it repeats the start of `m_shown`.
+    std::unique_ptr<FrameRecord> m_frame;
+    std::unique_ptr<FrameRecord> m_shown;
+    bool m_holding = false;
+    bool m_shownValid = false;    // m_shown is what the window shows
+    bool m_frameTainted = false;  // something changed under this frame's draws
+    std::uint32_t m_framesPresented = 0;
+    bool m_freedSinceTrim = false;       // frames were drawn since memory was last handed back
+    std::atomic<bool> m_exposed{false};  // set by the window's events
     bool m_fullscreen = false;
     bool m_useDesktopSize = false;
     int m_logicalWidth = 0;  // 0 until the first mode, so that Init's mode always takes effect

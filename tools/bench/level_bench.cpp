@@ -1,15 +1,19 @@
 // Level-screen benchmark: the real game on a 20x20 level and on the title screen, beside a bare
 // SDL2 + OpenGL window on the same driver.
 //
-//   level_bench [folder holding Resources]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" level_bench [folder holding Resources]
+//
+// Run it in a real X window (Xvfb where there is no display), where every swap draws; SDL's
+// offscreen driver also works, as each side flushes once per frame there.
 //
 // Prints the CPU time of the whole process per frame while a 20x20 level runs (median and 99th
-// percentile over 600 frames), the process's CPU use while the title screen sits idle (percent of
-// one core over 10 s), and the resident memory of the game while playing. A bare SDL2 + OpenGL
-// window drawing one full-screen textured quad at 60 frames a second is the reference for both.
-// Each measurement is a child process of this program (the same binary with --level, --title or
-// --bare) with a fresh user folder; the game runs at its own pace (60 frames a second, sleeping
-// when ahead), as a player would see it.
+// percentile over 600 frames) and its share of one core, the process's CPU use while the title
+// screen sits idle (percent of one core over 10 s), and the resident memory of the game while
+// playing. The level is reached as a player reaches it: the title leaves, then the level starts and
+// the menus close. A bare SDL2 + OpenGL window drawing one full-screen textured quad at 60 frames a
+// second is the reference. Each measurement is a child process of this program (the same binary
+// with --level, --title or --bare) with a fresh user folder; the game runs at its own pace (60
+// frames a second, sleeping when ahead), as a player would see it.
 #include <stdlib.h>
 #include <time.h>
 
@@ -85,14 +89,23 @@ void RunLevelFrame() {
     gcGame* game = gcGetGame();
     KCWindowManager& windows = gcApplication::Instance().GameData()->windows;
     if (g_Stage == 0) {
+        // The way a player comes: the title leaves (taking its greeting along), then the level list
+        // starts the level and closes the menus.
         if (!TitleShown()) return;
-        windows.CloseAllWindows(true);
+        windows.FindOpenWindow("Title")->Hide(true);
+        g_Stage = 1;
+        return;
+    }
+    if (g_Stage == 1) {
+        if (windows.FindOpenWindow("Title") != nullptr || windows.FindOpenWindow("Title_Top") != nullptr)
+            return;
         if (!game->StartLevel(kLevel)) {
             std::fprintf(stderr, "level %s did not start\n", kLevel);
             Quit();
             return;
         }
-        g_Stage = 1;
+        windows.CloseAllWindows(false);
+        g_Stage = 2;
         return;
     }
     // The start card goes at once: the board alone is measured.
@@ -100,10 +113,17 @@ void RunLevelFrame() {
     if (game->Gameplay().paused) game->ProcessCommand("gameplay::resume");
     const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
     ++g_Frames;
+    if (g_Frames == 120) {
+        g_StartCpu = cpu;
+        g_StartWall = Seconds(CLOCK_MONOTONIC);
+    }
     if (g_Frames > 120 && g_Frames <= 720) g_FrameCpu.push_back((cpu - g_LastCpu) * 1000.0);
     g_LastCpu = cpu;
     if (g_Frames == 720) {
         g_Resident = ResidentMb();
+        g_IdlePercent = 100.0 * (cpu - g_StartCpu) / (Seconds(CLOCK_MONOTONIC) - g_StartWall);
+        for (const KCWindow* window : windows.openWindows)
+            std::fprintf(stderr, "open while measured: %s\n", window->_name.c_str());
         Quit();
     }
 }
@@ -144,7 +164,7 @@ int RunGame(Mode mode) {
         std::sort(g_FrameCpu.begin(), g_FrameCpu.end());
         const double median = g_FrameCpu[g_FrameCpu.size() / 2];
         const double p99 = g_FrameCpu[g_FrameCpu.size() * 99 / 100];
-        std::printf("%.3f %.3f %.1f\n", median, p99, g_Resident);
+        std::printf("%.3f %.3f %.1f %.2f\n", median, p99, g_Resident, g_IdlePercent);
     } else {
         std::printf("%.2f\n", g_IdlePercent);
     }
@@ -212,6 +232,7 @@ int RunBare() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
+    const bool offscreen = std::strcmp(SDL_GetCurrentVideoDriver(), "offscreen") == 0;
     const double start = Seconds(CLOCK_MONOTONIC);
     double startCpu = 0.0;
     int frame = 0;
@@ -224,6 +245,7 @@ int RunBare() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         SDL_GL_SwapWindow(window);
+        if (offscreen) glFlush();  // a pbuffer swap does not flush: draw each frame as the game does
         // Paced to 60 frames a second by the clock, as the offscreen driver does not wait for a vertical
         // sync.
         ++frame;
@@ -257,15 +279,16 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 1 ? argv[1] : KES_SOURCE_DIR;
     using kes_bench::RunChild;
     const std::string self = fs::canonical("/proc/self/exe").string();
-    double median = 0.0, p99 = 0.0, playing = 0.0, idle = 0.0, bareIdle = 0.0, bare = 0.0;
-    if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf", &median, &p99, &playing) != 3 ||
+    double median = 0.0, p99 = 0.0, playing = 0.0, board = 0.0, idle = 0.0, bareIdle = 0.0, bare = 0.0;
+    if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf %lf", &median, &p99, &playing,
+                    &board) != 4 ||
         std::sscanf(RunChild(self, folder, "--title").c_str(), "%lf", &idle) != 1 ||
         std::sscanf(RunChild(self, folder, "--bare").c_str(), "%lf %lf", &bareIdle, &bare) != 2) {
         std::fprintf(stderr, "a measurement failed\n");
         return 1;
     }
-    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms\n", kLevel, median,
-                p99);
+    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms; %.1f %% of one core\n",
+                kLevel, median, p99, board);
     std::printf("title screen idle: %.1f %% of one core; bare window with one full-screen quad: %.1f %%\n",
                 idle, bareIdle);
     std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n",
