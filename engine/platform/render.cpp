@@ -613,7 +613,7 @@ void KC_RENDER::EndFrame() {
     m_frameClosed = true;
     // The window shows this very frame already; after a swap the back buffer holds nothing
     // dependable, so neither drawing nor swapping is skipped alone.
-    if (m_holding && m_frame->draws.size() == m_shown->draws.size()) {
+    if (m_holding && !m_frameTainted && m_frame->draws.size() == m_shown->draws.size()) {
         m_holding = false;
         // The picture has settled: what loading and drawing freed (decoded pictures, compiled
         // pixel programs) goes back to the system instead of staying in the allocator's heaps.

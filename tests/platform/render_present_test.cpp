@@ -98,7 +98,17 @@ TEST_F(RenderPresent, WhatChangesTheWindowOrATexturePresentsTheNextFrameAgain) {
         EXPECT_EQ(Frame(), 1u) << c.name;
         EXPECT_EQ(Frame(), 0u) << c.name;
     }
+    // Asked for within a frame that repeats the screen, that very frame is presented.
+    Frame();
+    ASSERT_EQ(render.BeginFrame(), 1);
+    Scene(100.0f);
+    render.Invalidate();
+    const std::uint32_t before = render.FramesPresented();
+    render.EndFrame();
+    EXPECT_EQ(render.FramesPresented(), before + 1);
     // The pointer moving over the window changes nothing on it.
+    Frame();
+    ASSERT_EQ(Frame(), 0u);
     windowEvent(SDL_WINDOWEVENT_ENTER)(render);
     EXPECT_EQ(Frame(), 0u);
 }

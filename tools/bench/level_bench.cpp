@@ -1,20 +1,26 @@
 // Level-screen benchmark: the real game on a 20x20 level and on the title screen, beside a bare
 // SDL2 + OpenGL window on the same driver.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" level_bench [folder holding Resources]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" level_bench [folder holding Resources [program args...]]
 //
 // Run it in a real X window (Xvfb where there is no display), where every swap draws; SDL's
 // offscreen driver also works, as each side flushes once per frame there.
 //
-// Prints the CPU time of the whole process per frame while a 20x20 level runs (median and 99th
-// percentile over 600 frames) and its share of one core, the process's CPU use while the title
-// screen sits idle (percent of one core over 10 s), and the resident memory of the game while
+// Prints the CPU time of the whole process per frame on a 20x20 level (median and 99th percentile
+// over 600 frames) and its share of one core, once with the board standing still and once with the
+// pointer crossing a cell every frame (every frame a new picture), the process's CPU use while the
+// title screen sits idle (percent of one core over 10 s), and the resident memory of the game while
 // playing. The level is reached as a player reaches it: the title leaves, then the level starts and
 // the menus close. A bare SDL2 + OpenGL window drawing one full-screen textured quad at 60 frames a
-// second is the reference. Each measurement is a child process of this program (the same binary
-// with --level, --title or --bare) with a fresh user folder; the game runs at its own pace (60
-// frames a second, sleeping when ahead), as a player would see it.
+// second is the reference; a program named after the folder (a puzzle that redraws on events only,
+// for instance) is measured standing idle as a further one. Each measurement is a child process of
+// this program (the same binary with --level, --title or --bare) with a fresh user folder; the game
+// runs at its own pace (60 frames a second, sleeping when ahead), as a player would see it.
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <SDL2/SDL.h>
@@ -26,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,6 +91,14 @@ double g_StartWall = 0.0;
 std::vector<double> g_FrameCpu;
 double g_Resident = 0.0;
 double g_IdlePercent = 0.0;
+std::vector<double> g_MovingCpu;
+double g_MovingPercent = 0.0;
+
+// Median and 99th percentile of per-frame figures.
+std::pair<double, double> Spread(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values[values.size() * 99 / 100]};
+}
 
 void RunLevelFrame() {
     gcGame* game = gcGetGame();
@@ -111,19 +126,32 @@ void RunLevelFrame() {
     // The start card goes at once: the board alone is measured.
     if (KCWindow* start = windows.FindOpenWindow("GP_Start")) start->Hide(true);
     if (game->Gameplay().paused) game->ProcessCommand("gameplay::resume");
+    // Frames 120 to 720: the board standing still. Frames 720 to 1320: the pointer crosses a cell
+    // every frame, so the row and column highlights follow it and every frame is a new picture.
+    if (g_Frames >= 720) {
+        const int step = g_Frames - 720;
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.x = 445 + (step % 20) * 26;
+        motion.motion.y = 215 + (step / 20 % 20) * 26;
+        SDL_PushEvent(&motion);
+    }
     const double cpu = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double wall = Seconds(CLOCK_MONOTONIC);
     ++g_Frames;
-    if (g_Frames == 120) {
+    if (g_Frames == 120 || g_Frames == 720) {
+        if (g_Frames == 720) {
+            g_Resident = ResidentMb();
+            g_IdlePercent = 100.0 * (cpu - g_StartCpu) / (wall - g_StartWall);
+        }
         g_StartCpu = cpu;
-        g_StartWall = Seconds(CLOCK_MONOTONIC);
+        g_StartWall = wall;
     }
     if (g_Frames > 120 && g_Frames <= 720) g_FrameCpu.push_back((cpu - g_LastCpu) * 1000.0);
+    if (g_Frames > 720 && g_Frames <= 1320) g_MovingCpu.push_back((cpu - g_LastCpu) * 1000.0);
     g_LastCpu = cpu;
-    if (g_Frames == 720) {
-        g_Resident = ResidentMb();
-        g_IdlePercent = 100.0 * (cpu - g_StartCpu) / (Seconds(CLOCK_MONOTONIC) - g_StartWall);
-        for (const KCWindow* window : windows.openWindows)
-            std::fprintf(stderr, "open while measured: %s\n", window->_name.c_str());
+    if (g_Frames == 1320) {
+        g_MovingPercent = 100.0 * (cpu - g_StartCpu) / (wall - g_StartWall);
         Quit();
     }
 }
@@ -160,11 +188,11 @@ int RunGame(Mode mode) {
     if (!gcCreateEngine()) return 1;
     KES::EngineRun();
     if (mode == Mode::Level) {
-        if (g_FrameCpu.size() < 600) return 1;
-        std::sort(g_FrameCpu.begin(), g_FrameCpu.end());
-        const double median = g_FrameCpu[g_FrameCpu.size() / 2];
-        const double p99 = g_FrameCpu[g_FrameCpu.size() * 99 / 100];
-        std::printf("%.3f %.3f %.1f %.2f\n", median, p99, g_Resident, g_IdlePercent);
+        if (g_FrameCpu.size() < 600 || g_MovingCpu.size() < 600) return 1;
+        const auto [median, p99] = Spread(g_FrameCpu);
+        const auto [movingMedian, movingP99] = Spread(g_MovingCpu);
+        std::printf("%.3f %.3f %.1f %.2f %.3f %.3f %.2f\n", median, p99, g_Resident, g_IdlePercent,
+                    movingMedian, movingP99, g_MovingPercent);
     } else {
         std::printf("%.2f\n", g_IdlePercent);
     }
@@ -269,6 +297,45 @@ int RunBare() {
     return 0;
 }
 
+// Another program as a further reference (a puzzle that redraws on events only, say): started with
+// the same environment, measured like the title (share of one core over 8 s after 2 s to settle)
+// and ended. Returns false when it could not be started or ended early.
+bool MeasureProgram(char** command, double& percent, double& resident) {
+    pid_t child = 0;
+    if (posix_spawnp(&child, command[0], nullptr, nullptr, command, environ) != 0) return false;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    auto cpuSeconds = [child, ticks]() -> double {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos) return -1.0;
+        std::vector<std::string> fields;
+        std::size_t at = end + 2;
+        while (at < text.size()) {
+            const std::size_t next = text.find(' ', at);
+            fields.push_back(text.substr(at, next - at));
+            if (next == std::string::npos) break;
+            at = next + 1;
+        }
+        if (fields.size() < 13) return -1.0;
+        return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / static_cast<double>(ticks);
+    };
+    const timespec settle{2, 0}, measure{8, 0};
+    nanosleep(&settle, nullptr);
+    const double cpu0 = cpuSeconds(), wall0 = Seconds(CLOCK_MONOTONIC);
+    nanosleep(&measure, nullptr);
+    const double cpu1 = cpuSeconds(), wall1 = Seconds(CLOCK_MONOTONIC);
+    resident = 0.0;
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) resident = std::atof(line.c_str() + 6) / 1024.0;
+    kill(child, SIGTERM);
+    int code = 0;
+    waitpid(child, &code, 0);
+    percent = 100.0 * (cpu1 - cpu0) / (wall1 - wall0);
+    return cpu0 >= 0.0 && cpu1 >= 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,21 +344,37 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--bare") == 0) return RunBare();
 
     const std::string folder = argc > 1 ? argv[1] : KES_SOURCE_DIR;
+    char** reference = argc > 2 ? argv + 2 : nullptr;
     using kes_bench::RunChild;
     const std::string self = fs::canonical("/proc/self/exe").string();
     double median = 0.0, p99 = 0.0, playing = 0.0, board = 0.0, idle = 0.0, bareIdle = 0.0, bare = 0.0;
-    if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf %lf", &median, &p99, &playing,
-                    &board) != 4 ||
+    double movingMedian = 0.0, movingP99 = 0.0, moving = 0.0;
+    if (std::sscanf(RunChild(self, folder, "--level").c_str(), "%lf %lf %lf %lf %lf %lf %lf", &median, &p99,
+                    &playing, &board, &movingMedian, &movingP99, &moving) != 7 ||
         std::sscanf(RunChild(self, folder, "--title").c_str(), "%lf", &idle) != 1 ||
         std::sscanf(RunChild(self, folder, "--bare").c_str(), "%lf %lf", &bareIdle, &bare) != 2) {
         std::fprintf(stderr, "a measurement failed\n");
         return 1;
     }
-    std::printf("level %s, CPU per frame (whole process): median %.2f ms, p99 %.2f ms; %.1f %% of one core\n",
-                kLevel, median, p99, board);
+    std::printf(
+        "level %s standing still, CPU per frame (whole process): median %.2f ms, p99 %.2f ms; %.1f %% "
+        "of one core\n",
+        kLevel, median, p99, board);
+    std::printf(
+        "level %s, pointer crossing a cell every frame: median %.2f ms, p99 %.2f ms; %.1f %% of one core\n",
+        kLevel, movingMedian, movingP99, moving);
     std::printf("title screen idle: %.1f %% of one core; bare window with one full-screen quad: %.1f %%\n",
                 idle, bareIdle);
     std::printf("resident memory: game playing %.1f MB, bare window %.1f MB, game's own share %.1f MB\n",
                 playing, bare, playing - bare);
+    double referenceIdle = 0.0, referenceResident = 0.0;
+    if (reference != nullptr) {
+        if (!MeasureProgram(reference, referenceIdle, referenceResident)) {
+            std::fprintf(stderr, "%s could not be measured\n", reference[0]);
+            return 1;
+        }
+        std::printf("%s standing idle: %.1f %% of one core, %.1f MB resident\n", reference[0], referenceIdle,
+                    referenceResident);
+    }
     return 0;
 }
