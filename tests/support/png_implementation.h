@@ -1,8 +1,30 @@
 // The definitions of support/png.h, with stb_image_write. Include in one source file per binary.
 #include "support/png.h"
 
+#include <cstdlib>
 #include <vector>
 
+#include <zlib.h>
+
+namespace kes_test::png_detail {
+
+// Deflate through the system zlib: stb's own deflate is most of a screenshot's cost in the
+// sanitizer builds. The result is freed by stb with free().
+inline unsigned char* Deflate(unsigned char* data, int size, int* outSize, int /*quality*/) {
+    uLongf bound = compressBound(static_cast<uLong>(size));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
+    if (!out) return nullptr;
+    if (compress2(out, &bound, data, static_cast<uLong>(size), Z_DEFAULT_COMPRESSION) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outSize = static_cast<int>(bound);
+    return out;
+}
+
+}  // namespace kes_test::png_detail
+
+#define STBIW_ZLIB_COMPRESS kes_test::png_detail::Deflate
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
