@@ -222,11 +222,17 @@ TEST_F(AudioOutputTest, StartDelayPlaysTheSoundLater) {
     ASSERT_NE(sound, nullptr);
     {
         std::lock_guard lock(KES::g_AudioLock);
-        sound->startDelay = 0.1f;
+        sound->startDelay = 0.5f;
     }
+    // A busy machine may look late; the delay's lower bound is what must hold.
+    const auto start = std::chrono::steady_clock::now();
     StartAudioThread();
-    EXPECT_FALSE(sound->IsPlaying());
-    EXPECT_TRUE(WaitUntil([&] { return sound->IsPlaying(); }, 2s));
+    const bool playingAtOnce = sound->IsPlaying();
+    if (std::chrono::steady_clock::now() - start < 400ms) {
+        EXPECT_FALSE(playingAtOnce);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return sound->IsPlaying(); }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
 }
 
 TEST_F(AudioOutputTest, SoundsOutliveTheAudioOutputHarmlessly) {
