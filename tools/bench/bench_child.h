@@ -32,9 +32,14 @@ inline std::string RunChild(const std::string& self, const std::string& folder, 
     fs::create_directories(home);
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
+        const std::string variable = *entry;
+        if (variable.rfind("XDG_DATA_HOME=", 0) != 0 && variable.rfind("KES_NO_DIALOGS=", 0) != 0)
+            variables.push_back(variable);
     }
     variables.push_back("XDG_DATA_HOME=" + home.string());
+    // A message box (no sound device, say) would wait for a click no one gives; the text goes to
+    // standard error instead.
+    variables.push_back("KES_NO_DIALOGS=1");
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
