@@ -114,6 +114,11 @@ bool gcAmbient::LoadHighlight(pugi::xml_node element) {
 
 bool gcAmbient::LoadCounter(pugi::xml_node element) {
     counterShown = false;
+    counterBackgroundShown = false;
+    if (const pugi::xml_node back = element.child("background")) {
+        counterBackground = KES::G_SPRITE();
+        counterBackgroundShown = counterBackground.LoadXml(back);
+    }
     if (!counterStyle.LoadXml(element, m_fonts)) return false;
     const pugi::xml_attribute pos = element.attribute("pos");
     if (!pos || !counterPosition.Parse(pos.value())) return false;
@@ -132,6 +137,7 @@ void gcAmbient::AcquireTextures() {
     upEar.AcquireTextures();
     highlight.AcquireTextures();
     errors.AcquireTextures();
+    if (counterBackgroundShown) counterBackground.AcquireTexture();
 }
 
 void gcAmbient::ReleaseTextures() {
@@ -140,6 +146,7 @@ void gcAmbient::ReleaseTextures() {
     highlight.ReleaseTextures();
     errors.ReleaseTextures();
     border.ReleaseTextures();
+    counterBackground.ReleaseTexture();
 }
 
 void gcAmbient::DrawUnder() {
@@ -152,6 +159,7 @@ void gcAmbient::DrawUnder() {
 void gcAmbient::Draw() {
     border.frame.Draw();
     errors.Draw();
+    if (counterShown && counterBackgroundShown) counterBackground.Draw();
     if (counterShown && counterStyle.font != nullptr) {
         KCFont& font = *counterStyle.font;
         font.color = counterStyle.color;

@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "engine/graphics/font.h"
+#include "engine/graphics/sprite.h"
 #include "engine/graphics/sprite9.h"
 #include "game/gameplay/ambient_parts.h"
 #include "game/gameplay/process_settings.h"
@@ -37,6 +38,9 @@ public:
     std::int32_t counterValue = 0;
     KCFontStyle counterStyle;
     KES::KS_POINT counterPosition;
+    // The picture under the number (its child "background"); none without one.
+    KES::G_SPRITE counterBackground;
+    bool counterBackgroundShown = false;
 
     // The highlight and the errors join the dispatcher (none when null).
     gcAmbient(gsProcess_Settings* settings, KES::gDispatcher* dispatcher, const KCFontLibrary* fonts);
@@ -51,6 +55,7 @@ public:
     bool LoadBorder(pugi::xml_node border);
     bool LoadEars(pugi::xml_node root);
     bool LoadHighlight(pugi::xml_node highlight);
+    // The text style and "pos" are required; the child "background" is optional.
     bool LoadCounter(pugi::xml_node sunime);
     // "errors", "is_visible", a boolean: shows or hides the error display.
     void OnMessage(const std::vector<std::string>& tokens);

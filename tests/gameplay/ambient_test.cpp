@@ -58,6 +58,26 @@ TEST_F(Ambient, GeometryFollowsTheLevelAndTheCounterNeedsItsFont) {
     EXPECT_EQ(ambient.errors.gridColumns, 3);
 }
 
+// The counter's picture is optional: a panel without it shows the bare number, one with it draws
+// the picture where its own POS puts it.
+TEST_F(Ambient, CounterTakesItsBackgroundWhenThePanelNamesOne) {
+    gcAmbient ambient(&settings, &dispatcher, nullptr);
+    pugi::xml_document bare;
+    ASSERT_TRUE(bare.load_string(R"(<sunime pos="118 290"/>)"));
+    ambient.LoadCounter(bare.document_element());
+    EXPECT_FALSE(ambient.counterBackgroundShown);
+    pugi::xml_document backed;
+    ASSERT_TRUE(backed.load_string(
+        R"(<sunime pos="118 290"><background><FILE>pill</FILE><POS>100 290</POS></background></sunime>)"));
+    ambient.LoadCounter(backed.document_element());
+    EXPECT_TRUE(ambient.counterBackgroundShown);
+    EXPECT_EQ(ambient.counterBackground.textureName, "pill");
+    EXPECT_FLOAT_EQ(ambient.counterBackground.transform->position.x, 100.0f);
+    // The next level's panel without one drops it again.
+    ambient.LoadCounter(bare.document_element());
+    EXPECT_FALSE(ambient.counterBackgroundShown);
+}
+
 // The bars follow the selection within a level; the next level's load takes them down, since
 // they stood on the cells of the level before.
 TEST_F(Ambient, EveryLevelStartsWithoutTheBars) {

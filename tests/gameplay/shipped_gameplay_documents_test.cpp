@@ -109,12 +109,16 @@ TEST(ShippedGameplayDocuments, PanelAroundTheBoardLoadsEveryPart) {
     ASSERT_TRUE(errors.Load(root.child("error_panel")));
     ExpectPicture(errors.errorSprite.textureName);
     ExpectPicture(errors.lockSprite.textureName);
+    ExpectPicture(errors.background.textureName);
     // The error slots and the counter keep to the left column.
     errors.slotWidth = 24;
     errors.slotHeight = 24;
     const KES::KS_VECTOR2 last = errors.SlotPosition(errors.gridColumns * errors.gridRows - 1);
     EXPECT_LT(last.x + 12.0f, 200.0f);
     ExpectFont(root.child("sunime").attribute("fntName").value());
+    KES::G_SPRITE counterBack;
+    ASSERT_TRUE(counterBack.LoadXml(root.child("sunime").child("background")));
+    ExpectPicture(counterBack.textureName);
     KES::KS_POINT counter;
     EXPECT_TRUE(counter.Parse(root.child("sunime").attribute("pos").value()));
 }

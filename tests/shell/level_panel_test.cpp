@@ -27,6 +27,20 @@ bool CoinGold(const Pixel& p) {
     return p.r > 200 && p.g > 130 && p.g < 215 && p.b < 120;
 }
 
+// The paper of the panels beside the board, the ink of their text and the grey ring of a free
+// error slot.
+bool Paper(const Pixel& p) {
+    return p.r > 236 && p.g > 230 && p.b > 218;
+}
+
+bool Ink(const Pixel& p) {
+    return p.r < 90 && p.g < 100 && p.b < 120;
+}
+
+bool RingGrey(const Pixel& p) {
+    return std::abs(p.r - 184) < 28 && std::abs(p.g - 176) < 28 && std::abs(p.b - 164) < 28 && p.r > p.b;
+}
+
 // Pixels of the colour within `half` pixels of a point.
 int CountNear(const Image& image, float x, float y, int half, bool (*match)(const Pixel&)) {
     int count = 0;
@@ -90,6 +104,40 @@ TEST_F(LevelPanel, WrongOpeningShowsItsMarkAfterItsTimer) {
         RunUntil([this] { return IsShown("Confirm_SecondChance") || IsShown("Confirm_Restart_Finish"); }));
     Screenshot("32-error-lost");
     EXPECT_EQ(errors.shown.size(), static_cast<std::size_t>(allowed));
+}
+
+// The counter is a number on a paper pill with the coin the bonus coins land on; every error
+// slot the level allows shows an empty ring on the error panel before any error is made.
+TEST_F(LevelPanel, CounterAndErrorSlotsStandOnTheirBackdrops) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const gcAmbient& panel = Panel();
+    ASSERT_TRUE(panel.counterBackgroundShown);
+    ASSERT_TRUE(panel.counterBackground.IsBound());
+    const Image frame = CaptureFrame();
+    Screenshot("30-level-panel");
+
+    const KES::KS_VECTOR3 pill = panel.counterBackground.transform->position;
+    const float left = pill.x - panel.counterBackground.width / 2.0f;
+    const float right = pill.x + panel.counterBackground.width / 2.0f;
+    // Paper at both ends of the number's room, the number in ink, the coin at the left end.
+    EXPECT_GT(CountNear(frame, right - 16.0f, pill.y, 3, &Paper), 40);
+    const float number = static_cast<float>(panel.counterPosition.x);
+    EXPECT_GT(number, left + 44.0f);
+    EXPECT_LT(number, right - 20.0f);
+    EXPECT_GT(CountNear(frame, number, static_cast<float>(panel.counterPosition.y), 8, &Ink), 10);
+    const float coinX = left + 26.0f;
+    EXPECT_GT(CountNear(frame, coinX, pill.y, 12, &CoinGold), 150);
+    const KES::KS_VECTOR2 end = GG_EFFECT_BONUS::settings.endPosition;
+    EXPECT_LT(std::hypot(end.x - coinX, end.y - pill.y), 6.0f) << "the bonus coins land on the pill's coin";
+
+    const gsAmbient_Errors& errors = panel.errors;
+    ASSERT_TRUE(errors.background.IsBound());
+    for (int slot = 0; slot < errors.gridColumns * errors.gridRows; ++slot) {
+        const KES::KS_VECTOR2 p = errors.SlotPosition(slot);
+        EXPECT_GT(CountNear(frame, p.x, p.y, 15, &RingGrey), 60) << "slot " << slot;
+        EXPECT_EQ(MarkPixels(frame, slot), 0) << "slot " << slot;
+    }
 }
 
 TEST_F(LevelPanel, BonusCoinFliesToTheCounterAndPaysOnLanding) {

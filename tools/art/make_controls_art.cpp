@@ -3,18 +3,22 @@
 //                        fourth column as the widget uses it, disabled)
 //   store.png            5 columns of 80 by 80: the store button, a gold coin with a plus
 //   hint_count.png       5 columns by 3 rows of 64 by 64: the hint button showing 0 to 9, then
-//                        "9+" for any larger count
+//                        "9+" for any larger count, in DejaVu Sans Bold
 //   hint_glow.png        96 by 96: the soft glow behind the hint button
 //   reset_selection.png  64 by 64: a dashed square with a cross, drawn white so that the control's
 //                        colours tint it
 //   tool_track.png       128 by 56: the tool switch's track, the square tool left, the cross right
 //   tool_knob.png        56 by 56: the ring that marks the chosen tool
+//   counter_back.png     144 by 52: the paper pill under the money counter, its coin on the left
+//   error_back.png       128 by 88: the paper panel under the error display, one grey ring per
+//                        slot (3 by 2, 32 pixels apart) so free slots show before they fill
 // Run: make_controls_art <Resources folder>.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "paint.h"
 
@@ -83,29 +87,19 @@ Image DrawStore() {
     return image;
 }
 
-// Seven-segment digits: segments a (top), b, c (right, top to bottom), d (bottom), e, f (left,
-// bottom to top), g (middle).
-constexpr std::uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
-
-void DrawDigit(Image& image, int digit, float cx, float cy, float w, float h, float t, int x0, int y0, int x1,
-               int y1) {
-    const float l = cx - w / 2, r = cx + w / 2, top = cy - h / 2, mid = cy, bottom = cy + h / 2;
-    float segments[7][4] = {{l, top, r, top},       {r, top, r, mid},    {r, mid, r, bottom},
-                            {l, bottom, r, bottom}, {l, mid, l, bottom}, {l, top, l, mid},
-                            {l, mid, r, mid}};
-    // A 3 whose middle bar spans the whole width reads as a mirrored E: start it a third in.
-    if (digit == 3) segments[6][0] = l + w / 3;
-    for (int s = 0; s < 7; ++s)
-        if (kSegments[digit] & (1 << s))
-            image.Fill(Stroke(segments[s][0], segments[s][1], segments[s][2], segments[s][3], t), kWhite,
-                       {x0, y0, x1, y1});
+const paint::Font& BoldFont() {
+    static const paint::Font font("DejaVuSans-Bold.ttf");
+    return font;
 }
 
-// Counts 0 to 9, then the cell for more than 9: a smaller 9 with a plus.
+// Counts 0 to 9, then the cell for more than 9: "9+".
 constexpr int kHintCells = 11;
 
 Image DrawHintCount() {
     Image image(5 * 64, 3 * 64);
+    paint::TextStyle digits;
+    digits.pixels = 34.0f;
+    digits.colour = kWhite;
     for (int cell = 0; cell < kHintCells; ++cell) {
         const int column = cell % 5, row = cell / 5;
         const int x0 = column * 64, y0 = row * 64;
@@ -114,14 +108,36 @@ Image DrawHintCount() {
         image.Fill(Circle(cx, cy + 2.5f, 28.0f), 0x40000000, clip);
         image.Fill(Circle(cx, cy, 28.0f), kAccent, clip);
         image.Fill(Ring(cx, cy, 24.0f, 3.0f), kGold, clip);
-        if (cell < 10) {
-            DrawDigit(image, cell, cx, cy, 14.0f, 24.0f, 4.5f, x0, y0, x0 + 64, y0 + 64);
-            continue;
-        }
-        DrawDigit(image, 9, cx - 6.0f, cy, 11.0f, 20.0f, 4.0f, x0, y0, x0 + 64, y0 + 64);
-        image.Fill(Stroke(cx + 5.0f, cy, cx + 15.0f, cy, 3.5f), kWhite, clip);
-        image.Fill(Stroke(cx + 10.0f, cy - 5.0f, cx + 10.0f, cy + 5.0f, 3.5f), kWhite, clip);
+        // Each count on its own layer, so no glyph spills into a neighbouring cell.
+        Image layer(64, 64);
+        paint::TextStyle style = digits;
+        if (cell == 10) style.pixels = 26.0f;
+        paint::DrawText(layer, BoldFont(), cell < 10 ? std::to_string(cell) : "9+", 32.0f, 32.0f, style);
+        image.Draw(layer, x0, y0);
     }
+    return image;
+}
+
+// The paper of the panels beside the board: soft shadow, warm rim.
+void PaperShape(Image& image, const paint::Field& shape) {
+    image.Shadow(shape, 0, 2, 4.0f, 0x40000000);
+    image.Fill(shape, kPaper);
+    image.Border(shape, 1.5f, paint::kRim);
+}
+
+Image DrawCounterBack() {
+    Image image(144, 52);
+    PaperShape(image, RoundRect(72, 25, 68, 21, 21));
+    image.Draw(paint::CoinPicture(36), 8, 6);
+    return image;
+}
+
+Image DrawErrorBack() {
+    Image image(128, 88);
+    PaperShape(image, RoundRect(64, 43, 60, 39, 12));
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+            image.Fill(Ring(32.0f + 32.0f * column, 28.0f + 32.0f * row, 13.0f, 2.0f), kCrossGrey);
     return image;
 }
 
@@ -181,6 +197,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_controls_art <Resources folder>\n");
         return 2;
     }
+    if (!BoldFont().Ok()) return 1;
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "data" / "share" / "gameplay";
     std::filesystem::create_directories(folder);
     const std::pair<const char*, Image> pictures[] = {
@@ -191,6 +208,8 @@ int main(int argc, char** argv) {
         {"reset_selection.png", DrawResetSelection()},
         {"tool_track.png", DrawToolTrack()},
         {"tool_knob.png", DrawToolKnob()},
+        {"counter_back.png", DrawCounterBack()},
+        {"error_back.png", DrawErrorBack()},
     };
     for (const auto& [name, image] : pictures)
         if (!image.Write(folder / name)) {

@@ -18,7 +18,6 @@ using namespace paint;
 
 constexpr std::uint32_t kDisabled = 0xFFB9BEC4;   // disabled faces
 constexpr std::uint32_t kSteel = 0xFF66727F;      // lock body
-constexpr std::uint32_t kRim = 0xFFE2D8C6;        // warm rim of paper shapes
 constexpr std::uint32_t kPaperDeep = 0xFFE4DCCD;  // paper in shade
 constexpr std::uint32_t kHeader = 0xFF2F6FB8;     // header panels: the accent, deeper
 constexpr std::uint32_t kRust = 0xFFC9653A;       // the studio's bird
@@ -514,20 +513,6 @@ Image HeartPicture(bool full) {
         image.InnerGlow(heart, 5.0f, 0x26000000);
         image.Border(heart, 2.2f, 0xE6B9A5A8);
     }
-    return image;
-}
-
-Image CoinPicture(int size) {
-    Image image(size, size);
-    const float c = static_cast<float>(size) / 2.0f, s = static_cast<float>(size) / 48.0f;
-    const Field coin = Circle(c, c - 1 * s, 19.0f * s);
-    image.Shadow(coin, 0, 2 * s, 2.5f * s, 0x50000000);
-    image.Fill(coin, Vertical(Shade(kGold, 0.3f), Shade(kGold, -0.15f), c - 20 * s, c + 18 * s));
-    image.Fill(Ring(c, c - 1 * s, 14.5f * s, 2.0f * s), WithAlpha(Shade(kGold, -0.25f), 0.7f));
-    image.Fill(Move(Star(c, c - 1 * s, 9.0f * s, 4.5f * s, 1.0f * s), 0, 1 * s),
-               WithAlpha(Shade(kGold, -0.3f), 0.6f));
-    image.Fill(Star(c, c - 1 * s, 9.0f * s, 4.5f * s, 1.0f * s), Shade(kGold, 0.45f));
-    image.Border(coin, 1.6f * s, Shade(kGold, -0.35f));
     return image;
 }
 

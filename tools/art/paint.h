@@ -44,6 +44,7 @@ constexpr std::uint32_t kSuccess = 0xFF5CB85C;
 constexpr std::uint32_t kSkyTop = 0xFF8EC5E8;
 constexpr std::uint32_t kSkyBottom = 0xFFCFE8D5;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+constexpr std::uint32_t kRim = 0xFFE2D8C6;  // warm rim of paper shapes
 constexpr std::uint32_t kBlack = 0xFF000000;
 
 // A straight-alpha colour, channels 0..1.
@@ -655,6 +656,23 @@ inline float DrawText(Image& image, const Font& font, const std::string& text, f
     if (style.outline > 0.0f) layMask(rim, 0, 0, Solid(style.outlineColour));
     layMask(mask, 0, 0, style.shader ? style.shader : Solid(style.colour));
     return width;
+}
+
+// ---- Shared pictures ---------------------------------------------------------------------------
+
+// The gold coin of the money displays, `size` pixels square.
+inline Image CoinPicture(int size) {
+    Image image(size, size);
+    const float c = static_cast<float>(size) / 2.0f, s = static_cast<float>(size) / 48.0f;
+    const Field coin = Circle(c, c - 1 * s, 19.0f * s);
+    image.Shadow(coin, 0, 2 * s, 2.5f * s, 0x50000000);
+    image.Fill(coin, Vertical(Shade(kGold, 0.3f), Shade(kGold, -0.15f), c - 20 * s, c + 18 * s));
+    image.Fill(Ring(c, c - 1 * s, 14.5f * s, 2.0f * s), WithAlpha(Shade(kGold, -0.25f), 0.7f));
+    image.Fill(Move(Star(c, c - 1 * s, 9.0f * s, 4.5f * s, 1.0f * s), 0, 1 * s),
+               WithAlpha(Shade(kGold, -0.3f), 0.6f));
+    image.Fill(Star(c, c - 1 * s, 9.0f * s, 4.5f * s, 1.0f * s), Shade(kGold, 0.45f));
+    image.Border(coin, 1.6f * s, Shade(kGold, -0.35f));
+    return image;
 }
 
 // ---- Output ------------------------------------------------------------------------------------
