@@ -436,13 +436,19 @@ int gcControl_ButtonResetSelection::OnMouseMove() {
 
 int gcControl_ButtonResetSelection::OnMouseUp(int button) {
     (void)button;
-    if (!enabled || blocked) return 0;
+    if (!enabled) return 0;
+    // A release away from the button ends the drag: the board opens the selection, so the button
+    // goes back to rest instead of staying lit until the next drag.
+    if (active && (blocked || !focus)) {
+        Reset();
+        return 0;
+    }
+    if (blocked) return 0;
     if (!active) {
         if (PointerOverSprite() && m_host)
             m_host->ShowWindow("GP_FeedBack_Reset", [this] { CloseFeedback(); });
         return 0;
     }
-    if (!focus) return 0;
     DoReset();
     return CONTROL_CONSUMED;
 }

@@ -234,7 +234,18 @@ TEST_F(ControlsTest, ResetSelectionButtonStates) {
     EXPECT_FALSE(reset.focus);
     EXPECT_EQ(Controls().OnMouseUp(1), 0);
     EXPECT_EQ(board.selectionResets, 0);
-    // Over it: focus, and the release resets the board's selection.
+    // That release ended the drag (the board opens the selection): the button goes back to rest
+    // and does not stay lit until the next drag.
+    EXPECT_FALSE(reset.active);
+    const float savedDelta = KES::g_DeltaTime;
+    KES::g_DeltaTime = 0.05f;
+    for (int frame = 0; frame * 0.05f < reset.time + 0.2f; ++frame) reset.Update();
+    KES::g_DeltaTime = savedDelta;
+    EXPECT_EQ(reset.sprite.Quad()[0].color, reset.beginColor.ToU32());
+    // The next drag; over the button: focus, and the release resets the board's selection.
+    dispatcher.BroadcastElementType<gcElement, GEElement::Type>(EV_SELECTION_STARTED, board.At(0),
+                                                                GEElement::square);
+    EXPECT_TRUE(reset.active);
     input.mouse.x = 420;
     Controls().OnMouseMove();
     EXPECT_TRUE(reset.focus);
