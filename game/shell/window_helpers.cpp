@@ -1,6 +1,8 @@
 #include "game/shell/window_helpers.h"
 
+#include "engine/core/format.h"
 #include "engine/core/string_utils.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/animation.h"
 #include "engine/gui/confirm_window.h"
 #include "engine/gui/image.h"
@@ -115,4 +117,21 @@ bool gcCurrentPackIsTutorial() {
     gcGameData* data = gcData();
     const KCPack* pack = data ? data->packs.CurrentPack() : nullptr;
     return pack != nullptr && pack->type == KEPack::TUTORIAL;
+}
+
+std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth) {
+    auto width = [&](const std::wstring& shown) {
+        return font.GetLineWidth(
+            KES::FormatWideString(format.size() + shown.size() + 1, format.c_str(), shown));
+    };
+    if (maxWidth <= 0 || width(name) <= maxWidth) return name;
+    // A glyphless ellipsis would count no width: three dots then.
+    const std::wstring ellipsis = font.FindGlyph(0x2026) != nullptr ? L"\u2026" : L"...";
+    std::wstring cut = name;
+    while (!cut.empty()) {
+        cut.pop_back();
+        if (width(cut + ellipsis) <= maxWidth) break;
+    }
+    return cut + ellipsis;
 }

@@ -14,6 +14,7 @@ class gcGameData;
 class gcGame;
 class gcPlayer;
 class KCPackStore;
+class KCFont;
 
 namespace KES {
 class KC_GUI_WLABEL;
@@ -39,6 +40,11 @@ KES::KC_GUI_OBJECT* gcFindWidget(const KCWindow* window, int id);
 // Sets a label's text when the label exists.
 void gcSetLabelText(const KCWindow* window, int id, const std::wstring& text);
 void gcSetWidgetVisible(const KCWindow* window, int id, bool visible);
+
+// The name as it fits into `format` (one %s) within maxWidth pixels of the font: whole when it
+// fits, otherwise cut at the end and closed with an ellipsis. No limit when maxWidth is 0 or less.
+std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth);
 
 // A star picture holds the empty star in the left half of its texture and the earned one in the
 // right half.

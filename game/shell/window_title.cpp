@@ -145,6 +145,7 @@ void gcWindow_TitleTop::OnLoadSettings(pugi::xml_node node) {
     if (pugi::xml_attribute a = node.attribute("text_color_highlight"))
         highlightColor = KES::ParseHexColor(a.value());
     if (pugi::xml_attribute a = node.attribute("shift")) shift.Parse(a.value());
+    textMaxWidth = node.attribute("text_max_width").as_int(0);
     gcGameData* data = gcData();
     const KCFontLibrary* fonts = data ? &data->fonts : nullptr;
     // The hover box is centred on the line: a style without its own anchor is centred too.
@@ -197,7 +198,7 @@ void gcWindow_TitleTop::Draw() {
     big.color = bigStyle.color;
     big.hotSpot = bigStyle.hotSpot;
     // The greeting is data: its one %s takes the name, nothing else is read from the arguments.
-    big.Draw(p.x, p.y, greeting.c_str(), playerName);
+    big.Draw(p.x, p.y, greeting.c_str(), gcFitName(big, greeting, playerName, textMaxWidth));
     KCFont& medium = *mediumStyle.font;
     mediumStyle.color = linkColor;
     medium.color = linkColor;

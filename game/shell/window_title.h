@@ -53,6 +53,8 @@ public:
     KES::KS_COLOR32 linkColor{0xFFFFFFFFu};
     float linkHalfWidth = 0.0f;
     float linkHalfHeight = 0.0f;
+    // The greeting's widest line ("text_max_width"); a longer name is cut to fit. 0: no limit.
+    int textMaxWidth = 0;
 
     static KCWindow* Create();
 

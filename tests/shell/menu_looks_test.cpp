@@ -20,7 +20,9 @@
 #include "game/gameplay/gameplay.h"
 #include "game/shell/game.h"
 #include "game/shell/window_bars.h"
+#include "game/shell/window_helpers.h"
 #include "game/shell/window_packs.h"
+#include "game/shell/window_title.h"
 #include "game_steps.h"
 
 namespace {
@@ -272,6 +274,40 @@ TEST_P(MenuLooks, SideBarWordsActLikeTheirIcons) {
             ASSERT_TRUE(WaitForWindowGone(c.window));
         }
     }
+}
+
+// The greeting names the player inside its panel: the longest name a profile may have, in the
+// widest letters of the language, is cut short with an ellipsis instead of running over the edges.
+TEST_P(MenuLooks, LongestNameStaysInsideTheGreetingPanel) {
+    ASSERT_TRUE(StartToTitle());
+    const std::wstring wide(20, Language() == "ru" ? L'\u0428' : L'W');
+    gcPlayer* player = Game()->CreatePlayer(wide);
+    ASSERT_NE(player, nullptr);
+    Data()->players.SetCurrentPlayer(player->name);
+    auto* top = dynamic_cast<gcWindow_TitleTop*>(Window("Title_Top"));
+    ASSERT_NE(top, nullptr);
+    top->OnRefresh();
+    ASSERT_EQ(top->playerName, wide);
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    RunFrames(20);
+    const std::optional<Rect> panel = WidgetRect("Title_Top", gcWindow_TitleTop::ID_ANCHOR);
+    ASSERT_TRUE(panel.has_value());
+    const Image frame = CaptureFrame();
+    Screenshot("24-long-name");
+    // Ink of the greeting beside the panel, on the rows of its upper half.
+    int outside = 0;
+    for (int y = static_cast<int>(panel->y); y < static_cast<int>(panel->y + panel->height / 2); ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            if (x >= static_cast<int>(panel->x) && x < static_cast<int>(panel->x + panel->width)) continue;
+            const shell_test::Pixel p = frame.At(x, y);
+            if (p.r < 90 && p.g < 100 && p.b < 120) ++outside;
+        }
+    EXPECT_EQ(outside, 0) << "greeting beside its panel " << Describe(*panel);
+    const std::wstring shown = gcFitName(*top->bigStyle.font, top->greeting, wide, top->textMaxWidth);
+    EXPECT_LT(shown.size(), wide.size());
+    EXPECT_EQ(shown.substr(0, 3), wide.substr(0, 3));
+    // A short name is left whole.
+    EXPECT_EQ(gcFitName(*top->bigStyle.font, top->greeting, L"Anna", top->textMaxWidth), L"Anna");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuLooks, ::testing::Values("en", "ru"));
