@@ -144,7 +144,11 @@ TEST_P(MenuLooks, LargeCountsStayWholeInsideTheirBadges) {
     const std::optional<Rect> star = WidgetRect(parts[0]);
     const std::optional<Rect> coin = WidgetRect(parts[2]);
     ASSERT_TRUE(panel && star && coin);
-    const float panelRight = panel->x + panel->width - 8.0f;  // the face, inside the shadow
+    // The face lies 14 pixels inside the panel's pieces on either side (the rest is shadow); the
+    // star keeps clear of its rounded left edge.
+    const float panelRight = panel->x + panel->width - 14.0f;
+    EXPECT_GE(star->x, panel->x + 14.0f + 4.0f)
+        << "star at " << Describe(*star) << ", bar " << Describe(*panel);
     ExpectWithin(money->starsLabel,
                  Rect{star->x + star->width, panel->y, coin->x - star->x - star->width, panel->height},
                  "the star total");
