@@ -192,7 +192,8 @@ KES::KS_VECTOR2 gcWindow_TitleTop::TextOrigin() const {
 
 void gcWindow_TitleTop::Draw() {
     KCWindow::Draw();
-    if (anchor == nullptr || bigStyle.font == nullptr || mediumStyle.font == nullptr) return;
+    // The fonts belong to the game's library and stay loaded: a closed banner draws no text.
+    if (!opened || anchor == nullptr || bigStyle.font == nullptr || mediumStyle.font == nullptr) return;
     const KES::KS_VECTOR2 p = TextOrigin();
     KCFont& big = *bigStyle.font;
     big.color = bigStyle.color;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,32 @@ TEST_F(GameCommands, StartingALevelQueuesTheStartCardAndPlaysTheLevelShow) {
         ASSERT_NE(Window(frame), nullptr) << frame;
         EXPECT_TRUE(IsOpen(frame)) << frame;
     }
+}
+
+// A closed window gives back what it draws with: the title's banner draws its greeting and link
+// with fonts of the game's library, which stay loaded, so it must stop drawing them itself.
+TEST_F(GameCommands, ClosingEveryWindowLeavesNothingOfTheTitleBanner) {
+    RunFrames(30);
+    const std::optional<shell_test::Rect> banner = WidgetRect("Title_Top", 1);
+    ASSERT_TRUE(banner.has_value());
+    // The greeting's ink and the link's accent inside the banner.
+    auto textPixels = [&] {
+        const shell_test::Image frame = CaptureFrame();
+        int count = 0;
+        for (int y = static_cast<int>(banner->y); y < static_cast<int>(banner->y + banner->height); ++y)
+            for (int x = static_cast<int>(banner->x); x < static_cast<int>(banner->x + banner->width); ++x) {
+                const shell_test::Pixel p = frame.At(x, y);
+                const bool ink = p.r < 90 && p.b < 120 && p.b > p.r + 15;
+                const bool accent = p.b > 170 && p.r < 110 && p.g > 110 && p.g < 170;
+                count += ink || accent;
+            }
+        return count;
+    };
+    ASSERT_GT(textPixels(), 100);
+    Windows()->CloseAllWindows(true);
+    RunFrames(2);
+    EXPECT_FALSE(Window("Title_Top")->opened);
+    EXPECT_EQ(textPixels(), 0);
 }
 
 TEST_F(GameCommands, ALevelThatDoesNotLoadBringsBackTheLevelList) {
