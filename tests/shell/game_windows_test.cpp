@@ -10,6 +10,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/confirm_window.h"
+#include "engine/gui/label.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
@@ -168,6 +169,37 @@ TEST_F(WidgetAim, TheMiddleOfEveryClickableWidgetIsInsideIt) {
     }
     EXPECT_GE(panels, 1);
     EXPECT_GE(aims.size() - static_cast<std::size_t>(panels), 3u);
+}
+
+// A word on a button stays on the button's face, in every window and language: a longer word is
+// drawn smaller (the label's maximum width) rather than running over the edges.
+void CollectButtonWords(const KES::KC_GUI_OBJECT* widget, const std::string& window,
+                        std::vector<std::string>& overflows) {
+    if (const auto* button = dynamic_cast<const KES::KC_GUI_BUTTON5*>(widget); button && button->sprite) {
+        // The face leaves 5 pixels of shadow on either side; a word keeps 6 more clear of the edge.
+        const float room = button->sprite->Width() - 2.0f * (5.0f + 6.0f);
+        for (const KES::KC_GUI_OBJECT* child : widget->children)
+            if (const auto* label = dynamic_cast<const KES::KC_GUI_WLABEL*>(child);
+                label && !label->text.empty() && label->DrawnWidth() > room)
+                overflows.push_back(window + " button " + std::to_string(widget->event.id) + ": " +
+                                    std::to_string(static_cast<int>(label->DrawnWidth())) + " px on " +
+                                    std::to_string(static_cast<int>(room)));
+    }
+    for (const KES::KC_GUI_OBJECT* child : widget->children) CollectButtonWords(child, window, overflows);
+}
+
+TEST_P(GameWindows, EveryButtonsWordFitsItsFace) {
+    std::vector<std::string> overflows;
+    int windows = 0;
+    for (KCWindow* window : Windows()->loadedWindows) {
+        const bool wasOpen = window->opened;
+        if (!wasOpen) window->Open();
+        CollectButtonWords(window->gui->root, window->_name, overflows);
+        if (!wasOpen) window->Close(true);
+        ++windows;
+    }
+    EXPECT_GT(windows, 30);
+    for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameWindows, ::testing::Values("en", "ru"));
