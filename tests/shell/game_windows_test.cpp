@@ -11,6 +11,7 @@
 #include "engine/gui/checkbox.h"
 #include "engine/gui/confirm_window.h"
 #include "engine/gui/label.h"
+#include "engine/gui/page_number.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
@@ -200,6 +201,24 @@ TEST_P(GameWindows, EveryButtonsWordFitsItsFace) {
     }
     EXPECT_GT(windows, 30);
     for (const std::string& overflow : overflows) ADD_FAILURE() << overflow;
+}
+
+// Every button of a window clicks, the pager's page turns too: its record reaches the window under
+// the pager's own id.
+void CollectSilentControls(const KCWindow& window, const KES::KC_GUI_OBJECT* widget,
+                           std::vector<std::string>& silent) {
+    const bool control = dynamic_cast<const KES::KC_GUI_BUTTON5*>(widget) != nullptr ||
+                         dynamic_cast<const KES::KCGUI_PageNumber*>(widget) != nullptr;
+    if (control && window.GetClickSound(widget->event.id).empty())
+        silent.push_back(window._name + " control " + std::to_string(widget->event.id));
+    for (const KES::KC_GUI_OBJECT* child : widget->children) CollectSilentControls(window, child, silent);
+}
+
+TEST_P(GameWindows, EveryButtonAndPagerClicks) {
+    std::vector<std::string> silent;
+    for (const KCWindow* window : Windows()->loadedWindows)
+        CollectSilentControls(*window, window->gui->root, silent);
+    for (const std::string& control : silent) ADD_FAILURE() << control << " plays no click sound";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, GameWindows, ::testing::Values("en", "ru"));

@@ -665,8 +665,16 @@ TEST_F(Profiles, HelpPagesTurnWithTheArrowsAndSolvingLeadsToTheTutorialList) {
     EXPECT_TRUE(Widget("Help_Solving", 20)->visible);
     EXPECT_EQ(solving->pages.currentPage, 0u);
 
+    // A page turn clicks like every other button.
+    std::vector<std::string> heard;
+    const Closure<void(std::string)> playing = solving->clickSoundClosure;
+    solving->clickSoundClosure = Closure<void(std::string)>(&heard, [](void* list, std::string sound) {
+        if (!sound.empty()) static_cast<std::vector<std::string>*>(list)->push_back(sound);
+    });
     ASSERT_TRUE(PressArrow("Help_Solving", true));
     ASSERT_TRUE(RunUntil([&] { return solving->pages.currentPage == 1u; }, 120));
+    solving->clickSoundClosure = playing;
+    EXPECT_EQ(heard, std::vector<std::string>{"btnclick"});
     ASSERT_TRUE(PressArrow("Help_Solving", true));
     ASSERT_TRUE(RunUntil([&] { return solving->pages.currentPage == 2u; }, 120));
     PressArrow("Help_Solving", true);  // the last page: the arrow is greyed out
