@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,25 @@ TEST_F(LevelPanel, CounterAndErrorSlotsStandOnTheirBackdrops) {
         EXPECT_GT(CountNear(frame, p.x, p.y, 15, &RingGrey), 60) << "slot " << slot;
         EXPECT_EQ(MarkPixels(frame, slot), 0) << "slot " << slot;
     }
+}
+
+// A press on the reset button with nothing selected explains "this button" on a card beside it.
+TEST_F(LevelPanel, ResetFeedbackStandsBesideItsButton) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const KES::G_SPRITE& button = Level().controls.ResetSelection().sprite;
+    const KES::KS_VECTOR3 at = button.transform->GetWorld().position;
+    Click(static_cast<int>(at.x), static_cast<int>(at.y));
+    ASSERT_TRUE(WaitForWindow("GP_FeedBack_Reset"));
+    RunFrames(20);
+    Screenshot("36-reset-feedback");
+    const std::optional<shell_test::Rect> card = WidgetRect("GP_FeedBack_Reset", 1);
+    ASSERT_TRUE(card.has_value());
+    const float right = at.x + button.width / 2.0f;
+    EXPECT_GE(card->x, right - 8.0f) << "the card leaves the button in sight";
+    EXPECT_LE(card->x, right + 40.0f) << "the card stands next to the button";
+    EXPECT_LE(card->y, at.y);
+    EXPECT_GE(card->y + card->height, at.y);
 }
 
 TEST_F(LevelPanel, BonusCoinFliesToTheCounterAndPaysOnLanding) {
