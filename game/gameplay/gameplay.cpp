@@ -413,6 +413,7 @@ void gcGameplay::OnCellOpenedRight(gcElement* cell) {
 
 void gcGameplay::OnCellOpenedWrong(gcElement* cell) {
     m_host.PlaySound("errorclick");
+    m_board.FlashWrongCell(cell);
     if (!IsTutorial() && m_board.IsPictureCell(cell)) AddMoneyOnBoard(levelRules.moneyPerCell);
 }
 

@@ -108,6 +108,8 @@ public:
 
     // The closing sweep of a won level over the picture cells.
     virtual void StartWinEffect() = 0;
+    // The error colour flashing over a cell opened with the wrong tool.
+    virtual void FlashWrongCell(gcElement* cell) = 0;
     // The board's "end_level_time" property.
     virtual float EndLevelTime() const = 0;
 

@@ -85,6 +85,10 @@ void gcLevelBoard::StartWinEffect() {
     board.StartEffect(0, GEElementList::filled, EndLevelTime(), 0.0f, 0.0f, "end_level", {});
 }
 
+void gcLevelBoard::FlashWrongCell(gcElement* cell) {
+    if (const KES::G_ANIMATION* flash = settings.FindAnimation("wrong")) cell->PlayEffect(*flash);
+}
+
 void gcLevelBoard::SetErrorsAllowed(int errors) {
     if (m_panel) m_panel->SetErrorsAllowed(errors);
 }

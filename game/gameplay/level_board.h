@@ -40,6 +40,8 @@ public:
     void CellCentre(const gcElement* cell, float& x, float& y) const override;
 
     void StartWinEffect() override;
+    // Plays the effects' "wrong" animation on the cell; nothing when the effects have none.
+    void FlashWrongCell(gcElement* cell) override;
     float EndLevelTime() const override { return settings.properties.GetConst("end_level_time").GetFloat(); }
 
     void SetErrorsAllowed(int errors) override;

@@ -318,6 +318,16 @@ TEST_F(LevelScreenTest, RestartDuringAHintFlightLeavesNoFlightBehind) {
     EXPECT_FALSE(screen->inputLocked);
 }
 
+// A wrong opening, and only a wrong one, flashes its cell in the error colour.
+TEST_F(LevelScreenTest, OnlyWrongOpeningsFlashTheirCell) {
+    StartLevel(5);
+    Cells pictures = Pictures();
+    board.Open({pictures[0]}, GEElement::square);
+    EXPECT_TRUE(board.flashedCells.empty());
+    board.Open({pictures[1]}, GEElement::cross);
+    EXPECT_EQ(board.flashedCells, Cells{pictures[1]});
+}
+
 TEST_F(LevelScreenTest, UndoGivesBackTheErrors) {
     StartLevel(5);
     Cells pictures = Pictures();

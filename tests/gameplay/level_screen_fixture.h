@@ -113,6 +113,7 @@ public:
     int moneyShown = 0;
     int selectionResets = 0;
     int winEffects = 0;
+    std::vector<gcElement*> flashedCells;
     std::vector<int> pressTools;
     std::vector<std::deque<std::string>> boardMessages;
     std::vector<std::deque<std::string>> panelMessages;
@@ -186,6 +187,7 @@ public:
         y = 100.0f + 10.0f * static_cast<float>(cell->row);
     }
     void StartWinEffect() override { ++winEffects; }
+    void FlashWrongCell(gcElement* cell) override { flashedCells.push_back(cell); }
     float EndLevelTime() const override { return 1.0f; }
     void SetErrorsAllowed(int errors) override { errorsAllowedShown = errors; }
     void ResetErrorDisplay() override { ++errorDisplayResets; }

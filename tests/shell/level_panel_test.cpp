@@ -4,6 +4,7 @@
 // and pays it on landing. Read from the drawn pixels, with a screenshot of each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -105,6 +106,29 @@ TEST_F(LevelPanel, WrongOpeningShowsItsMarkAfterItsTimer) {
         RunUntil([this] { return IsShown("Confirm_SecondChance") || IsShown("Confirm_Restart_Finish"); }));
     Screenshot("32-error-lost");
     EXPECT_EQ(errors.shown.size(), static_cast<std::size_t>(allowed));
+}
+
+// A wrong opening flashes its cell in the error colour, and the flash goes again.
+TEST_F(LevelPanel, WrongOpeningFlashesItsCell) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    ASSERT_FALSE(cells.empty.empty());
+    const auto [column, row] = cells.empty.front();
+    const gcElement* cell = Game()->Board().board.ElementAt({column, row});
+    ASSERT_NE(cell, nullptr);
+    const float x = cell->transform.position.x, y = cell->transform.position.y;
+    const int half = cell->width / 2;
+    ASSERT_EQ(CountNear(CaptureFrame(), x, y, half, &MarkRed), 0);
+    ClickCell(cells, column, row);
+    int brightest = 0;
+    for (int frame = 0; frame < 12; ++frame) {
+        brightest = std::max(brightest, CountNear(CaptureFrame(), x, y, half, &MarkRed));
+        RunFrames(1);
+    }
+    EXPECT_GT(brightest, 2 * cell->width) << "the cell's rim at least";
+    RunFrames(60);
+    EXPECT_EQ(CountNear(CaptureFrame(), x, y, half, &MarkRed), 0);
 }
 
 // The counter is a number on a paper pill with the coin the bonus coins land on; every error

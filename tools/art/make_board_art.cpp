@@ -9,6 +9,8 @@
 //                                                    growing into its cell
 //   Resources/data/share/gameplay/cross.png          4 frames of 26 by 26 in a row: the grey cross
 //                                                    drawn from its centre out
+//   Resources/data/share/gameplay/wrong.png          4 frames of 26 by 26 in a row: the error
+//                                                    colour over a wrongly opened cell, fading out
 // Shapes scale with the cell; line widths grow by half as much, so larger cells stay crisp.
 // Run: make_board_art <Resources folder>.
 #include <algorithm>
@@ -33,6 +35,7 @@ constexpr std::uint32_t kPaper = 0xFFF6F1E7;
 constexpr std::uint32_t kInk = 0xFF2E3A4A;
 constexpr std::uint32_t kCrossGrey = 0xFFB8B0A4;
 constexpr std::uint32_t kAccent = 0xFF3E8EDE;
+constexpr std::uint32_t kError = 0xFFD9534F;
 constexpr std::uint32_t kGridLine = 0xFFDCD4C6;  // the paper, darker: light cell lines
 
 struct Image {
@@ -101,18 +104,29 @@ Image DrawBlock(int cell) {
     return image;
 }
 
-Image DrawSelection(int cell, bool cross) {
-    Image image(cell, cell);
+// The rounded tile that fills a cell and the inside of its rim, as coverages at a pixel centre.
+struct CellTile {
+    float outer;
+    float inner;
+};
+
+CellTile TileAt(float px, float py, int cell) {
     const float c = cell / 2.0f;
     const float k = static_cast<float>(cell) / 26.0f;  // shapes scale with the cell
     const float rim = 1.0f + (k - 1.0f) * 0.5f;        // lines grow by half as much
+    return {RoundedBox(px, py, c, c, c - 1.0f, c - 1.0f, 4.0f * k),
+            RoundedBox(px, py, c, c, c - 1.0f - 2.0f * rim, c - 1.0f - 2.0f * rim, 3.0f * k)};
+}
+
+Image DrawSelection(int cell, bool cross) {
+    Image image(cell, cell);
+    const float k = static_cast<float>(cell) / 26.0f;
+    const float rim = 1.0f + (k - 1.0f) * 0.5f;
     for (int y = 0; y < cell; ++y) {
         for (int x = 0; x < cell; ++x) {
             const float px = x + 0.5f;
             const float py = y + 0.5f;
-            const float outer = RoundedBox(px, py, c, c, c - 1.0f, c - 1.0f, 4.0f * k);
-            const float inner =
-                RoundedBox(px, py, c, c, c - 1.0f - 2.0f * rim, c - 1.0f - 2.0f * rim, 3.0f * k);
+            const auto [outer, inner] = TileAt(px, py, cell);
             if (!cross) image.Blend(x, y, kAccent, inner * 0.35f);
             image.Blend(x, y, kAccent, outer - inner);
             if (cross) {
@@ -154,6 +168,22 @@ Image DrawCellAnimation(int cell, bool cross) {
     return image;
 }
 
+// The flash of a wrong opening: a rounded tile of the error colour with a stronger rim, fading
+// from the first frame to the last.
+Image DrawWrongFlash(int cell) {
+    Image image(cell * kFrames, cell);
+    for (int f = 0; f < kFrames; ++f) {
+        const float strength = 1.0f - static_cast<float>(f) / kFrames;
+        for (int y = 0; y < cell; ++y) {
+            for (int x = 0; x < cell; ++x) {
+                const auto [outer, inner] = TileAt(x + 0.5f, y + 0.5f, cell);
+                image.Blend(f * cell + x, y, kError, (inner * 0.45f + (outer - inner)) * strength);
+            }
+        }
+    }
+    return image;
+}
+
 // "name.png" for the plain cell size, "name_<cell>.png" for the others.
 std::string FileName(const char* name, int cell) {
     return cell == kCells[0] ? std::string(name) + ".png"
@@ -175,7 +205,8 @@ int main(int argc, char** argv) {
              DrawSelection(cell, false).Write(folder / FileName("selection_yes", cell)) &&
              DrawSelection(cell, true).Write(folder / FileName("selection_no", cell)) &&
              DrawCellAnimation(cell, false).Write(folder / FileName("square", cell)) &&
-             DrawCellAnimation(cell, true).Write(folder / FileName("cross", cell));
+             DrawCellAnimation(cell, true).Write(folder / FileName("cross", cell)) &&
+             DrawWrongFlash(cell).Write(folder / FileName("wrong", cell));
     }
     if (!ok) {
         std::fprintf(stderr, "make_board_art: cannot write under %s\n", folder.string().c_str());
