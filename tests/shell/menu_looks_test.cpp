@@ -131,6 +131,15 @@ TEST_P(MenuLooks, LargeCountsStayWholeInsideTheirBadges) {
     const std::optional<Rect> heart = WidgetRect("Heart", 6);
     ASSERT_TRUE(heart.has_value());
     ExpectWithin(hearts->heartsLabel, *heart, "1000 hearts");
+    // Shrunk to fit, but still read at a glance: at least three fifths of the height of one digit.
+    const std::optional<Rect> thousand = DrawnBox(hearts->heartsLabel, Grown(*heart, 48.0f));
+    hearts->heartsLabel->SetText("5");
+    RunFrames(1);
+    const std::optional<Rect> five = DrawnBox(hearts->heartsLabel, Grown(*heart, 48.0f));
+    hearts->heartsLabel->SetText("1000");
+    ASSERT_TRUE(thousand.has_value() && five.has_value());
+    EXPECT_GE(thousand->height, five->height * 3.0f / 5.0f)
+        << "1000 hearts drawn " << Describe(*thousand) << ", one digit " << Describe(*five);
     // The refill text beside it stays on the bar in every language.
     const std::optional<Rect> heartBar = WidgetRect("Heart", 0);
     ASSERT_TRUE(heartBar.has_value());
