@@ -88,6 +88,31 @@ TEST(StringKeys, EveryShippedKeyHasATextInBothLanguages) {
     }
 }
 
+// A trophy won by reaching a count says the count: "Save up coins" left a player with coins
+// guessing. Pack trophies (a whole pack, completion 1) and yes/no trophies name no number.
+TEST(StringKeys, CountedTrophiesNameTheirTargetInBothLanguages) {
+    pugi::xml_document trophies;
+    ASSERT_TRUE(
+        trophies.load_file((kResources / "data" / "share" / "main" / "other" / "trophies.xml").c_str()));
+    int counted = 0;
+    for (const char* language : {"en", "ru"}) {
+        const std::map<std::string, std::string> table = ReadTable(language);
+        for (pugi::xml_node trophy : trophies.document_element().children("trophy")) {
+            const pugi::xml_node condition = trophy.child("condition");
+            const std::string type = condition.attribute("value_type").value();
+            const std::string name = trophy.attribute("name").value();
+            if (type == "bool" || name.find("_pack") != std::string::npos) continue;
+            const std::string value = condition.attribute("value").value();
+            const auto text = table.find(trophy.attribute("desc").value());
+            ASSERT_NE(text, table.end()) << name;
+            EXPECT_TRUE(std::regex_search(text->second, std::regex("(^|[^0-9])" + value + "([^0-9]|$)")))
+                << language << ": \"" << text->second << "\" does not say " << value << " (" << name << ")";
+            ++counted;
+        }
+    }
+    EXPECT_GE(counted, 2 * 10);
+}
+
 TEST(StringKeys, BothLanguagesHaveTheSameKeys) {
     const std::map<std::string, std::string> en = ReadTable("en");
     const std::map<std::string, std::string> ru = ReadTable("ru");
