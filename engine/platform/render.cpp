@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 #include <malloc.h>
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "engine/core/callback.h"
 #include "engine/core/load_error.h"
 #include "engine/core/message_box.h"
+#include "engine/platform/frame_record.h"
 #include "engine/platform/letterbox.h"
 #include "engine/platform/main_thread.h"
 
@@ -210,11 +213,40 @@ bool OpaqueColors(const Vertex* vertices, std::size_t count) {
     return true;
 }
 
-template <class T>
-bool SameRange(const std::vector<T>& a, const std::vector<T>& b, std::size_t first, std::size_t count) {
-    if (count == 0) return true;
-    if (first + count > a.size() || first + count > b.size()) return false;
-    return std::memcmp(a.data() + first, b.data() + first, count * sizeof(T)) == 0;
+// How the renderer learns what the window's back buffer holds when a frame begins.
+enum class BufferAge {
+    Unknown,  // nothing dependable: frames that change are drawn whole
+    Glx,      // GLX_EXT_buffer_age
+    Egl,      // EGL_EXT_buffer_age
+    Kept,     // a single-buffered surface: it always holds the last frame
+    // GLX_MESA_copy_sub_buffer on a software rasteriser: the back buffer is never swapped, and only
+    // the changed rectangles are copied to the window, since there every copied pixel costs.
+    CopySub,
+};
+
+BufferAge FindBufferAge(const char* driver, bool software) {
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0 && glXGetCurrentContext() != nullptr) {
+        Display* display = glXGetCurrentDisplay();
+        if (display == nullptr) return BufferAge::Unknown;
+        const int screen = DefaultScreen(display);
+        if (software && epoxy_has_glx_extension(display, screen, "GLX_MESA_copy_sub_buffer"))
+            return BufferAge::CopySub;
+        return epoxy_has_glx_extension(display, screen, "GLX_EXT_buffer_age") ? BufferAge::Glx
+                                                                              : BufferAge::Unknown;
+    }
+    // The offscreen driver draws into a pbuffer, which a swap leaves as it is.
+    if (driver != nullptr && std::strcmp(driver, "offscreen") == 0) return BufferAge::Kept;
+    if (!epoxy_has_egl() || eglGetCurrentContext() == EGL_NO_CONTEXT) return BufferAge::Unknown;
+    EGLDisplay display = eglGetCurrentDisplay();
+    EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    EGLint age = 0;
+    if (epoxy_has_egl_extension(display, "EGL_EXT_buffer_age") &&
+        eglQuerySurface(display, surface, EGL_BUFFER_AGE_EXT, &age))
+        return BufferAge::Egl;
+    EGLint buffer = 0;
+    if (eglQuerySurface(display, surface, EGL_RENDER_BUFFER, &buffer) && buffer == EGL_SINGLE_BUFFER)
+        return BufferAge::Kept;
+    return BufferAge::Unknown;
 }
 
 // Whatever changes what the window shows must be drawn again: exposure, size, visibility, focus.
@@ -233,59 +265,6 @@ int WatchWindow(void* flag, SDL_Event* event) {
 }
 
 }  // namespace
-
-// One draw as it reaches OpenGL: everything that decides its pixels, and where its vertices lie in
-// the frame's arrays.
-struct KC_RENDER::DrawRecord {
-    bool points = false;
-    KS_DEVICE_STATE device;
-    bool blend = false;  // as sent: off when every pixel of the batch is opaque anyway
-    GLuint texture = 0;
-    GLenum mode = GL_TRIANGLES;
-    GLsizei count = 0;  // vertices, indices or points drawn
-    std::uint32_t firstVertex = 0;
-    std::uint32_t vertexCount = 0;
-    std::uint32_t firstIndex = 0;
-    std::uint32_t indexCount = 0;
-    std::uint32_t pointRing = 0;  // where the points go in the ring: no part of the picture
-    KS_MATRIX matrix;
-
-    bool operator==(const DrawRecord& o) const {
-        return points == o.points && device == o.device && blend == o.blend && texture == o.texture &&
-               mode == o.mode && count == o.count && firstVertex == o.firstVertex &&
-               vertexCount == o.vertexCount && firstIndex == o.firstIndex && indexCount == o.indexCount &&
-               std::memcmp(matrix.m, o.matrix.m, sizeof matrix.m) == 0;
-    }
-};
-
-struct KC_RENDER::FrameRecord {
-    std::vector<DrawRecord> draws;
-    std::vector<KS_VERTEX3> vertices;
-    std::vector<std::uint16_t> indices;
-    std::vector<KS_POINT_VERTEX> points;
-    std::uint32_t clearColor = 0;
-    int width = 0;
-    int height = 0;
-
-    void Reset(std::uint32_t color, int w, int h) {
-        draws.clear();
-        vertices.clear();
-        indices.clear();
-        points.clear();
-        clearColor = color;
-        width = w;
-        height = h;
-    }
-
-    // The draw at `index` repeats the same draw of `other`, data included.
-    bool Repeats(const FrameRecord& other, std::size_t index) const {
-        if (index >= other.draws.size() || !(draws[index] == other.draws[index])) return false;
-        const DrawRecord& d = draws[index];
-        if (d.points) return SameRange(points, other.points, d.firstVertex, d.vertexCount);
-        return SameRange(vertices, other.vertices, d.firstVertex, d.vertexCount) &&
-               SameRange(indices, other.indices, d.firstIndex, d.indexCount);
-    }
-};
 
 struct KC_RENDER::GlObjects {
     struct Program {
@@ -322,6 +301,9 @@ struct KC_RENDER::GlObjects {
     bool sentValid = false;
     KS_DEVICE_STATE sent;
     bool sentBlend = false;
+    // How the age of the window's back buffer is known, so that a frame draws only what changed
+    // since the picture that buffer holds.
+    BufferAge bufferAge = BufferAge::Unknown;
     // The window has no depth buffer: a frame that asks for depth testing draws, from its first
     // such draw on, into this target, which is copied to the window before the swap.
     GLuint depthFramebuffer = 0;
@@ -465,6 +447,8 @@ bool KC_RENDER::CreateDevice() {
     // The offscreen driver swaps a pbuffer without flushing: undrawn frames would pile up.
     const char* driver = SDL_GetCurrentVideoDriver();
     gl->flushAfterSwap = driver != nullptr && std::strcmp(driver, "offscreen") == 0;
+    gl->bufferAge =
+        FindBufferAge(driver, IsSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
     SDL_AddEventWatch(&WatchWindow, &m_exposed);
 
     glDisable(GL_CULL_FACE);
@@ -611,26 +595,121 @@ void KC_RENDER::EndFrame() {
     if (m_frameClosed) return;
     EndBatch();
     m_frameClosed = true;
-    // The window shows this very frame already; after a swap the back buffer holds nothing
-    // dependable, so neither drawing nor swapping is skipped alone.
-    if (m_holding && !m_frameTainted && m_frame->draws.size() == m_shown->draws.size()) {
-        m_holding = false;
-        // The picture has settled: what loading and drawing freed (decoded pictures, compiled
-        // pixel programs) goes back to the system instead of staying in the allocator's heaps.
-        if (m_freedSinceTrim) {
-            malloc_trim(0);
-            m_freedSinceTrim = false;
+    // What this frame changes on the picture shown; all of it unless the frame was held back.
+    KS_FRAME_DAMAGE damage;
+    damage.whole = true;
+    std::vector<KS_PIXEL_RECT> presented;  // what the window needs of the back buffer; empty: all
+    if (m_holding && !m_frameTainted) {
+        damage = FrameDamage(*m_frame, *m_shown);
+        if (!damage.whole && damage.rects.empty()) {
+            // The window shows this very frame already.
+            m_holding = false;
+            // The picture has settled: what loading and drawing freed (decoded pictures, compiled
+            // pixel programs) goes back to the system instead of staying in the allocator's heaps.
+            if (m_freedSinceTrim) {
+                malloc_trim(0);
+                m_freedSinceTrim = false;
+            }
+            return;
         }
-        return;
+        if (!damage.whole) {
+            // The back buffer holds the picture of some presentations ago: what changed since is
+            // drawn too.
+            const int age = BackBufferAge();
+            KS_FRAME_DAMAGE redraw;
+            redraw.whole = age < 1 || static_cast<std::size_t>(age - 1) > m_presentedDamage.size();
+            std::vector<KS_PIXEL_RECT> rects = damage.rects;
+            for (int i = 0; i + 1 < age && !redraw.whole; ++i) {
+                const KS_FRAME_DAMAGE& earlier = m_presentedDamage[static_cast<std::size_t>(i)];
+                redraw.whole = earlier.whole;
+                rects.insert(rects.end(), earlier.rects.begin(), earlier.rects.end());
+            }
+            if (!redraw.whole) redraw = MergeDamage(std::move(rects), m_backBufferWidth, m_backBufferHeight);
+            if (!redraw.whole) {
+                SendDamagedDraws(redraw.rects);
+                presented = redraw.rects;
+            }
+        }
     }
     if (m_holding) SendHeldDraws();
     PresentDepthTarget();
-    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
-    if (m_gl->flushAfterSwap) glFlush();
+    Present(presented);
     ++m_framesPresented;
     m_freedSinceTrim = true;
+    m_presentedDamage.insert(m_presentedDamage.begin(), std::move(damage));
+    if (m_presentedDamage.size() > DAMAGE_HISTORY) m_presentedDamage.pop_back();
     std::swap(m_frame, m_shown);
     m_shownValid = !m_frameTainted;
+}
+
+void KC_RENDER::Present(const std::vector<KS_PIXEL_RECT>& rects) {
+    if (m_gl->bufferAge == BufferAge::CopySub) {
+        Display* display = glXGetCurrentDisplay();
+        const GLXDrawable drawable = glXGetCurrentDrawable();
+        if (rects.empty()) {
+            glXCopySubBufferMESA(display, drawable, 0, 0, m_backBufferWidth, m_backBufferHeight);
+        } else {
+            for (const KS_PIXEL_RECT& r : rects)
+                glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        }
+        return;
+    }
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+    if (m_gl->flushAfterSwap) glFlush();
+}
+
+int KC_RENDER::BackBufferAge() const {
+    switch (m_gl->bufferAge) {
+        case BufferAge::Glx: {
+            unsigned int age = 0;
+            Display* display = glXGetCurrentDisplay();
+            const GLXDrawable drawable = glXGetCurrentDrawable();
+            if (display == nullptr || drawable == 0) return 0;
+            glXQueryDrawable(display, drawable, GLX_BACK_BUFFER_AGE_EXT, &age);
+            return static_cast<int>(std::min(age, 1000u));
+        }
+        case BufferAge::Egl: {
+            EGLint age = 0;
+            if (!eglQuerySurface(eglGetCurrentDisplay(), eglGetCurrentSurface(EGL_DRAW), EGL_BUFFER_AGE_EXT,
+                                 &age))
+                return 0;
+            return static_cast<int>(age);
+        }
+        case BufferAge::Kept:
+        case BufferAge::CopySub:
+            return 1;
+        case BufferAge::Unknown:
+            break;
+    }
+    return 0;
+}
+
+void KC_RENDER::SendDamagedDraws(const std::vector<KS_PIXEL_RECT>& rects) {
+    m_holding = false;
+    const FrameRecord& frame = *m_frame;
+    std::vector<KS_PIXEL_RECT> bounds(frame.draws.size());
+    std::vector<char> bounded(frame.draws.size());
+    for (std::size_t i = 0; i < frame.draws.size(); ++i)
+        bounded[i] = DrawBounds(frame, frame.draws[i], bounds[i]);
+    // A scissor the caller set still limits what is drawn.
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    GLint outer[4] = {0, 0, m_backBufferWidth, m_backBufferHeight};
+    if (scissored) glGetIntegerv(GL_SCISSOR_BOX, outer);
+    glEnable(GL_SCISSOR_TEST);
+    for (const KS_PIXEL_RECT& damaged : rects) {
+        const KS_PIXEL_RECT rect{std::max(damaged.x0, outer[0]), std::max(damaged.y0, outer[1]),
+                                 std::min(damaged.x1, outer[0] + outer[2]),
+                                 std::min(damaged.y1, outer[1] + outer[3])};
+        if (rect.Empty()) continue;
+        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+        Clear();
+        for (std::size_t i = 0; i < frame.draws.size(); ++i)
+            if (!bounded[i] || bounds[i].Touches(rect)) Send(frame.draws[i], frame);
+    }
+    if (scissored)
+        glScissor(outer[0], outer[1], outer[2], outer[3]);
+    else
+        glDisable(GL_SCISSOR_TEST);
 }
 
 const KS_MATRIX& KC_RENDER::DrawMatrix() {
@@ -650,11 +729,7 @@ void KC_RENDER::Record(const DrawRecord& draw) {
         frame.Reset(frame.clearColor, frame.width, frame.height);
         return;
     }
-    if (m_holding) {
-        if (frame.Repeats(*m_shown, frame.draws.size() - 1)) return;
-        SendHeldDraws();
-        return;
-    }
+    if (m_holding) return;  // the frame's end sends what differs from the picture shown
     Send(draw, frame);
 }
 

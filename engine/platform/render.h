@@ -98,6 +98,11 @@ constexpr int FRAME_BEGUN = 1;
 constexpr int FRAME_FAILED = -1;
 constexpr int FRAME_RESET = -110;
 
+struct KS_DRAW_RECORD;
+struct KS_FRAME_RECORD;
+struct KS_PIXEL_RECT;
+struct KS_FRAME_DAMAGE;
+
 class KC_RENDER {
 public:
     static constexpr std::uint32_t VERTEX_CAPACITY = 8192;
@@ -211,8 +216,8 @@ protected:
 
 private:
     struct GlObjects;
-    struct DrawRecord;
-    struct FrameRecord;
+    using DrawRecord = KS_DRAW_RECORD;
+    using FrameRecord = KS_FRAME_RECORD;
     enum class DeviceStatus { Ok, Lost, NotReset };
 
     void EndBatch();
@@ -221,6 +226,9 @@ private:
     void Send(const DrawRecord& draw, const FrameRecord& frame);
     bool SendDevice(const DrawRecord& draw);
     void UseDepthTarget();
+    int BackBufferAge() const;
+    void Present(const std::vector<KS_PIXEL_RECT>& rects);
+    void SendDamagedDraws(const std::vector<KS_PIXEL_RECT>& rects);
     void PresentDepthTarget();
     const KS_MATRIX& DrawMatrix();
     void TextureChanged();
@@ -262,9 +270,12 @@ private:
     bool m_matrixDirty = true;
     KS_MATRIX m_drawMatrix;
     // This frame's draws and the last presented frame's. While `m_holding`, nothing of this frame
-    // has reached OpenGL and it repeats the start of `m_shown`.
+    // has reached OpenGL: at its end, only what differs from `m_shown` is drawn again.
     std::unique_ptr<FrameRecord> m_frame;
     std::unique_ptr<FrameRecord> m_shown;
+    // What each of the last presented frames changed, the latest first.
+    static constexpr std::size_t DAMAGE_HISTORY = 4;
+    std::vector<KS_FRAME_DAMAGE> m_presentedDamage;
     bool m_holding = false;
     bool m_shownValid = false;    // m_shown is what the window shows
     bool m_frameTainted = false;  // something changed under this frame's draws

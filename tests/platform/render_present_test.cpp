@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -163,6 +164,52 @@ TEST_F(RenderPresent, AlphaWordsOverOpaquePicturesGiveTheBlendedPixels) {
         EXPECT_TRUE(PixelNear(Read(c.x, 50), c.r, c.g, c.b, 1)) << c.name;
         render.EndFrame();
     }
+}
+
+// The offscreen window keeps its picture between frames, as a back buffer of known age does: a
+// changed frame is drawn only where it differs, and gives the pixels of a whole drawing.
+TEST_F(RenderPresent, AChangedFrameIsDrawnOnlyWhereItDiffersAndLooksAsIfDrawnWhole) {
+    const auto scene = [this](float x) {
+        ASSERT_EQ(render.BeginFrame(), 1);
+        Quad(x, 100, x + 100, 200, 0xFFFF0000, nullptr, OPAQUE_QUADS);
+        Quad(x + 50, 150, x + 150, 250, 0x800000FF, nullptr, ALPHA_QUADS);  // blends over the red
+        Quad(400, 100, 500, 200, 0xFFFFFFFF, texture, KES::RS_SPRITE);
+        Quad(x + 20, 120, x + 40, 140, 0xFFFFFF00, texture, KES::RS_SPRITE);  // same texture, later
+        render.EndFrame();
+    };
+    const int width = render.BackBufferWidth(), height = render.BackBufferHeight();
+    const auto readAll = [&] {
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    scene(100.0f);
+    // Pixels no later frame has a reason to touch, marked behind the renderer's back.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(900, 700, 10, 10);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    const std::uint32_t before = render.FramesPresented();
+    scene(130.0f);
+    EXPECT_EQ(render.FramesPresented(), before + 1);
+    EXPECT_TRUE(PixelNear(Read(905, height - 1 - 705), 0, 0, 255)) << "the mark was drawn over";
+    EXPECT_TRUE(PixelNear(Read(110, 150), 68, 68, 68)) << "the quad's old place was not cleared";
+    EXPECT_TRUE(PixelNear(Read(200, 120), 255, 0, 0));
+    const std::vector<std::uint8_t> partly = readAll();
+
+    render.Invalidate();
+    scene(130.0f);
+    const std::vector<std::uint8_t> whole = readAll();
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x >= 900 && x < 910 && y >= 700 && y < 710) continue;
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 4;
+            differing += std::memcmp(&partly[at], &whole[at], 3) != 0 ? 1 : 0;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
