@@ -173,11 +173,15 @@ std::string gcApplication::GetUserFolder() const {
                                m_config.GetConst("product").GetString());
 }
 
+std::string gcApplication::UserConfigPath() const {
+    const std::string folder = GetUserFolder();
+    return folder.empty() ? folder : folder + kGameFile;
+}
+
 bool gcApplication::LoadUserConfig() {
     m_userConfigKept = false;
-    const std::string folder = GetUserFolder();
-    if (folder.empty()) return false;
-    const std::string path = folder + kGameFile;
+    const std::string path = UserConfigPath();
+    if (path.empty()) return false;
     pugi::xml_document document;
     const gsUserFileRead read = ReadUserFile(path, document);
     m_userConfigKept = !MayWriteAfter(read.status);

@@ -100,10 +100,7 @@ public:
     // be read): a false save is then no failure to report.
     bool MaySaveUserConfig() const { return !m_userConfigKept && !GetUserFolder().empty(); }
     // The user's "game.xml"; "" without a user folder.
-    std::string UserConfigPath() const {
-        const std::string folder = GetUserFolder();
-        return folder.empty() ? folder : folder + "game.xml";
-    }
+    std::string UserConfigPath() const;
     void ApplyFullscreen();
     void DrawLetterbox();
     // What DrawLetterbox draws for the current configuration, edition and flags (nothing before the
