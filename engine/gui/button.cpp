@@ -72,9 +72,17 @@ KS_GUI_EVENT* KC_GUI_BUTTON5::OnMouseMove() {
 
 KS_GUI_EVENT* KC_GUI_BUTTON5::OnKeyDown() {
     event.code = GUI_NONE;
-    if (!hot || state != HOVER || GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
-    // The hover is only re-checked on moves: one that went to another window, or came while this
-    // one was hidden, leaves it stale, and a press away from the button must not take it.
+    if (GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
+    // Hover follows only the moves that reach the button, and the move that brought the pointer
+    // here in this very frame may have been taken by a sibling or a window above: the press goes
+    // by where the pointer is now.
+    if (state == NORMAL) {
+        HoverCheck();
+        event.code = GUI_NONE;
+    }
+    if (!hot || state != HOVER) return nullptr;
+    // Likewise a hover left by an older move that went to another window, or came while this one
+    // was hidden, is stale, and a press away from the button must not take it.
     if (!PointerInside()) {
         SetState(NORMAL);
         hot = 0;

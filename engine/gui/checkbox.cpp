@@ -28,6 +28,11 @@ void KC_GUI_CHECKBOX5::ShowState() {
 
 KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnMouseMove() {
     event.code = GUI_NONE;
+    Hover();
+    return Report();
+}
+
+void KC_GUI_CHECKBOX5::Hover() {
     if (!Inside()) {
         if (state == CHECKED) {
             over = 0;
@@ -51,13 +56,18 @@ KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnMouseMove() {
         hot = 1;
     }
     ShowState();
-    return Report();
 }
 
 KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnKeyDown() {
     event.code = GUI_NONE;
+    // The move that brought the pointer here may have been taken by a sibling or a window above
+    // before it reached the box: the press goes by where the pointer is now.
+    if (state == UNCHECKED || (state == CHECKED && !over)) {
+        Hover();
+        event.code = GUI_NONE;
+    }
     if (!((state == HOVER && hot) || (state == CHECKED && over))) return nullptr;
-    // Hover seen on an earlier move may be stale (the move went to another window).
+    // Likewise a hover left by an older move that went to another window is stale.
     const KS_VECTOR2 p = GuiPointer();
     if (!hitShape || !hitShape->HitTest(p.x, p.y)) {
         if (state == HOVER) state = UNCHECKED;

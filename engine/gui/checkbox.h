@@ -48,6 +48,8 @@ public:
 
 private:
     bool Inside() const;
+    // Hover from the last pointer position this box was given; sets the event code.
+    void Hover();
     void ShowState();
 
     const KS_TEXTURE* m_texture = nullptr;

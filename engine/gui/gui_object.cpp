@@ -50,7 +50,9 @@ void KC_GUI_OBJECT::SetEnabled(bool value) {
 
 KS_GUI_EVENT* KC_GUI_OBJECT::DispatchTree(Dispatch which) {
     if (!enabled) return nullptr;
-    if (which == Dispatch::MOUSE_MOVE) {
+    // A press is judged where it happened: the move that brought the pointer there may have been
+    // taken by a sibling or a window above before it reached this widget.
+    if (which == Dispatch::MOUSE_MOVE || which == Dispatch::KEY_DOWN) {
         const KS_VECTOR2 p = GuiPointer();
         lastMouseX = p.x;
         lastMouseY = p.y;

@@ -86,7 +86,7 @@ public:
     std::uint8_t enabled = 1;
     std::uint8_t hot = 0;
     KS_TRANSFORM3* transform;  // owned; scale 1, everything else 0, no parent
-    float lastMouseX = 0.0f;   // written by the pointer-move dispatch
+    float lastMouseX = 0.0f;   // written by the pointer-move and key-down dispatches
     float lastMouseY = 0.0f;
     float alpha = 1.0f;
 

@@ -149,14 +149,16 @@ void KC_GUI_LISTBOX::Draw() {
 
 KS_GUI_EVENT* KC_GUI_LISTBOX::OnMouseMove() {
     event.code = GUI_NONE;
-    hot = listArea && listArea->HitTest(lastMouseX, lastMouseY) ? 1 : 0;
+    hot = OverList() ? 1 : 0;
     return nullptr;
 }
 
 KS_GUI_EVENT* KC_GUI_LISTBOX::OnKeyDown() {
     event.code = GUI_NONE;
-    if (!hot || GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
-    if (!listArea || !listArea->HitTest(lastMouseX, lastMouseY)) return nullptr;
+    if (GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
+    // Over the list as the pointer is now: the last move may not have reached the list.
+    hot = OverList() ? 1 : 0;
+    if (!hot) return nullptr;
     // Without a row height there is no row to hit (and nothing to divide by).
     if (rowHeight <= 0) return nullptr;
     const KS_TRANSFORM3 world = transform->GetWorld();

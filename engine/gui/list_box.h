@@ -74,6 +74,7 @@ public:
     void ApplyAlpha(float value) override;
 
 private:
+    bool OverList() const { return listArea && listArea->HitTest(lastMouseX, lastMouseY); }
     float PanelWidth() const;
     float PanelHeight() const;
     // Rows of the panel's height divided among the rows shown (0 when nothing can be shown).

@@ -19,8 +19,7 @@ void KC_GUI_PANEL_BASE::SetGrabCallback(KS_CALLBACK* callback) {
     grabCallback = callback;
 }
 
-KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnMouseMove() {
-    event.code = GUI_NONE;
+void KC_GUI_PANEL_BASE::TrackOver() {
     const bool inside = Inside();
     if (inside && !over) {
         InvokeCallback(onEnter);
@@ -31,6 +30,11 @@ KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnMouseMove() {
         event.code = GUI_LEAVE;
         over = 0;
     }
+}
+
+KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnMouseMove() {
+    event.code = GUI_NONE;
+    TrackOver();
     if (dragging && movable) {
         SetPosition(lastMouseX - static_cast<float>(grabOffsetX),
                     lastMouseY - static_cast<float>(grabOffsetY), 0.0f);
@@ -43,6 +47,9 @@ KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnMouseMove() {
 KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnKeyDown() {
     event.code = GUI_NONE;
     if (GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;
+    // Over as the pointer is now: the last move may not have reached this panel.
+    TrackOver();
+    event.code = GUI_NONE;
     if (!over) {
         hot = 0;
         return nullptr;

@@ -38,6 +38,8 @@ public:
 protected:
     KC_GUI_PANEL_BASE(int id, bool isMovable);
     bool Inside() const { return hitShape && hitShape->HitTest(lastMouseX, lastMouseY); }
+    // Over from the last pointer position the panel was given; sets the event code on a change.
+    void TrackOver();
 };
 
 class KC_GUI_PANEL : public KC_GUI_PANEL_BASE {

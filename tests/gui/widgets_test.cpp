@@ -166,6 +166,23 @@ TEST_F(ButtonTest, PressAwayFromAStaleHoverNeitherPressesNorClicks) {
     EXPECT_EQ(Release(), KES::GUI_CLICK);
 }
 
+// A tap delivers the pointer's jump, the press and the release together, and the jump may never
+// reach the button (a sibling or a window above reported it first): the press goes by where the
+// pointer is, and its release within the same frame clicks.
+TEST_F(ButtonTest, TapWhoseMoveNeverReachedTheButtonStillClicks) {
+    in->MoveTo(100, 100);  // not dispatched
+    in->Down(65);          // a keyboard key neither hovers nor presses
+    EXPECT_EQ(Code(button->DispatchKeyDown()), -1);
+    EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::NORMAL);
+    in->Still(65);
+    in->Down();
+    EXPECT_EQ(Code(button->DispatchKeyDown()), KES::GUI_PRESS);
+    in->Up();
+    EXPECT_EQ(Code(button->DispatchMouseUp()), KES::GUI_CLICK);
+    EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::HOVER);
+    EXPECT_EQ(button->hot, 1);
+}
+
 // A pack or level tile: a page item whose tree is one button. Hovered while its list was shown,
 // then pressed elsewhere after the list was hidden and shown again: the tile is not clicked.
 TEST_F(ButtonTest, PageItemIsNotClickedThroughAStaleHover) {
@@ -283,6 +300,21 @@ TEST_F(CheckboxTest, EveryMoveOverACheckedBoxReportsEnter) {
     EXPECT_EQ(MoveTo(49, 50), KES::GUI_ENTER);
     EXPECT_EQ(MoveTo(100, 50), -1);
     EXPECT_EQ(box->over, 0);
+}
+
+TEST_F(CheckboxTest, TapWhoseMoveNeverReachedTheBoxStillToggles) {
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked);
+        box->SetChecked(checked, false);
+        MoveTo(300, 300);
+        in->MoveTo(50, 50);  // not dispatched
+        in->Down();
+        EXPECT_EQ(Code(box->DispatchKeyDown()), KES::GUI_PRESS);
+        in->Up();
+        EXPECT_EQ(Code(box->DispatchMouseUp()), KES::GUI_CLICK);
+        in->Still();
+        EXPECT_EQ(box->IsChecked(), !checked);
+    }
 }
 
 TEST_F(CheckboxTest, PressAwayFromAStaleHoverIsIgnored) {

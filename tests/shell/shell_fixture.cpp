@@ -425,13 +425,17 @@ void ShellFixture::Push(const SDL_Event& event) {
     SDL_PushEvent(&copy);
 }
 
-void ShellFixture::MoveMouse(int x, int y) {
+void ShellFixture::PushMotion(int x, int y) {
     SDL_Event event{};
     event.type = SDL_MOUSEMOTION;
     event.motion.windowID = WindowId();
     event.motion.x = x;
     event.motion.y = y;
     Push(event);
+}
+
+void ShellFixture::MoveMouse(int x, int y) {
+    PushMotion(x, y);
     RunFrames(1);
 }
 

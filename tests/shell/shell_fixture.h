@@ -124,6 +124,8 @@ protected:
     void GainFocus();
     // Pushes any event; it is handled at the next frame.
     static void Push(const SDL_Event& event);
+    // Pushes a pointer move without running a frame, so later events can share its frame.
+    static void PushMotion(int x, int y);
 
     // --- the game ---
     gcApplication& App() const;
