@@ -53,7 +53,12 @@ std::string Png(int width, int height, const std::function<std::uint32_t(int x, 
 }
 
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba) {
-    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+    // Screenshots are mostly flat colour, which deflate packs well unfiltered: trying every row
+    // filter in turn was most of a screenshot's time in the unoptimised sanitizer builds.
+    stbi_write_force_png_filter = 0;
+    const bool written = stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+    stbi_write_force_png_filter = -1;
+    return written;
 }
 
 }  // namespace kes_test
