@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -102,9 +103,12 @@ TEST(CountPlacements, CountsTheWaysARunListFits) {
 }
 
 // A run shorter than one cell has no placement: it used to index the placement tables past the
-// end of the line.
-TEST(SolveLine, RefusesRunsShorterThanOneCell) {
-    const std::vector<Clue> clues = {{-1}, {0}, {2, -3}, {1, 0, 1}, {-1000000}};
+// end of the line. Nor has a clue longer than the line: a run of INT_MAX overflowed the index
+// arithmetic and read before the tables.
+TEST(SolveLine, RefusesRunsShorterThanOneCellOrLongerThanTheLine) {
+    const std::vector<Clue> clues = {{-1},          {0},     {2, -3},   {1, 0, 1},          {-1000000},
+                                     {INT_MAX},     {6},     {3, 2},    {1, INT_MAX},       {INT_MAX, 1},
+                                     {INT_MAX, INT_MAX},     {1, 1, 1, 1}};
     for (const Clue& clue : clues) {
         std::vector<Cell> line = Line("?#???");
         EXPECT_FALSE(nonogram::SolveLine(clue, line));

@@ -87,10 +87,15 @@ const Clue& ClueOfLine(const Clues& clues, int line) {
 
 namespace {
 
-// Every run is at least one cell long: the placement tables index by run length.
-bool RunsArePositive(const Clue& clue) {
-    for (int run : clue)
+// Every run is at least one cell long and the runs with their gaps fit the line: the placement
+// tables index by run length, and a run longer than the line would overflow the index arithmetic.
+bool RunsFitLine(const Clue& clue, std::size_t length) {
+    std::uint64_t needed = 0;
+    for (int run : clue) {
         if (run < 1) return false;
+        needed += static_cast<std::uint64_t>(run) + (needed != 0 ? 1 : 0);
+        if (needed > length) return false;
+    }
     return true;
 }
 
@@ -175,7 +180,7 @@ void BuildTables(const Clue& clue, std::span<const Cell> line, LineTables<T>& t,
 }  // namespace
 
 bool SolveLine(const Clue& clue, std::span<Cell> line) {
-    if (!RunsArePositive(clue)) return false;
+    if (!RunsFitLine(clue, line.size())) return false;
     const int n = static_cast<int>(line.size());
     const int k = static_cast<int>(clue.size());
     LineTables<std::uint8_t> t;
@@ -216,7 +221,7 @@ bool SolveLine(const Clue& clue, std::span<Cell> line) {
 }
 
 double CountPlacements(const Clue& clue, std::span<const Cell> line) {
-    if (!RunsArePositive(clue)) return 0;
+    if (!RunsFitLine(clue, line.size())) return 0;
     LineTables<double> t;
     BuildTables<double>(clue, line, t, false);
     return t.B(static_cast<int>(clue.size()), static_cast<int>(line.size()));

@@ -67,11 +67,11 @@ const Clue& ClueOfLine(const Clues& clues, int line);
 // Exact line logic. On entry the line holds the cells known so far; on success every unknown
 // cell that has the same value in all placements of the clue consistent with the known cells
 // takes that value. False when no placement fits (the line is left unchanged then); a clue with a
-// run shorter than 1 has none.
+// run shorter than 1, or longer with its gaps than the line, has none.
 bool SolveLine(const Clue& clue, std::span<Cell> line);
 
 // How many placements of the clue agree with the known cells (a double: it may be huge); 0 for a
-// clue with a run shorter than 1.
+// clue with a run shorter than 1 or one longer than the line.
 double CountPlacements(const Clue& clue, std::span<const Cell> line);
 
 // Runs line logic over every row and column until nothing changes. False on a contradiction.
