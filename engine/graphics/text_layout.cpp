@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <set>
 
 #include <pugixml.hpp>
 
@@ -50,6 +52,14 @@ std::string CheckGlyphDesc(const KS_FONT_GLYPH_DESC& d) {
 
 void ReportRefusedFont(const std::string& file, const std::string& reason) {
     const std::string text = "This font cannot be drawn and was left empty:\n" + file + ": " + reason + ".";
+    {
+        // One description may be read by the font library and again by every widget that draws
+        // with it (a line box reads its own letter font): the player hears of it once.
+        static std::mutex mutex;
+        static std::set<std::string> told;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(text).second) return;
+    }
     std::fprintf(stderr, "%s\n", text.c_str());
     // Fonts load on the loading worker; boxes are shown by the main thread.
     RunOnMainThread(nullptr, [text] { ShowMessageBox("Fonts", text); });

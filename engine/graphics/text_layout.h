@@ -48,7 +48,7 @@ std::string CheckFontValues(std::initializer_list<KS_FONT_VALUE> values);
 std::string CheckGlyphDesc(const KS_FONT_GLYPH_DESC& d);
 
 // Tells that a font description was refused (standard error and a message box): the font draws
-// nothing, and the game goes on.
+// nothing, and the game goes on. The same file refused for the same reason is told only once.
 void ReportRefusedFont(const std::string& file, const std::string& reason);
 
 // Fills a glyph record (fields width, height, xoffset, yoffset, xadvance and the texture rectangle

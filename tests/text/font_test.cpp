@@ -420,6 +420,32 @@ TEST_F(FontLibrary, AFontWithNumbersBeyondItsBoundsIsRefusedWithAMessageAndDraws
     EXPECT_TRUE(library.Find("main")->IsLoaded());
 }
 
+// One description read by the library and again by a widget that draws with it (an edit box reads
+// its own letter font from the same file) is one fault: the player is told once.
+TEST_F(FontLibrary, AFontRefusedByEveryReaderOfItsFileIsToldOnce) {
+    const std::string hostile = FontWith("char", "xadvance", "-2147483647");
+    text_test::WriteResource("data/share/font/refused_twice.xml", hostile);
+    text_test::WriteResource("data/share/font/list.xml",
+                             FontList(Entry("label", "small.png", "refused_twice.xml") +
+                                      Entry("label_again", "small.png", "refused_twice.xml")));
+    ASSERT_EQ(KES::LoadResources("data/share/font"), 1);
+    g_Boxes.clear();
+    KES::SetMessageBoxObserver([](const std::string& caption, const std::string& text) {
+        g_Boxes.push_back(caption + ": " + text);
+    });
+    EXPECT_TRUE(library.LoadFile("data/share/font list.xml"));
+    pugi::xml_document description;
+    ASSERT_TRUE(description.load_string(hostile.c_str()));
+    KES::KC_LETTER_FONT letters(description.child("font"), &g_Page, 60);
+    ASSERT_FALSE(letters.refusal.empty());
+    KES::ReportRefusedFont("data/share/font refused_twice.xml", letters.refusal);
+    KES::SetMessageBoxObserver(nullptr);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find("data/share/font refused_twice.xml"), std::string::npos) << g_Boxes[0];
+    EXPECT_FALSE(library.Find("label")->IsLoaded());
+    EXPECT_FALSE(library.Find("label_again")->IsLoaded());
+}
+
 TEST_F(FontLibrary, ReleasingTexturesLeavesTheFontsOnTheDefaultTexture) {
     ASSERT_TRUE(library.LoadFile("data/share/font one.xml"));
     ASSERT_EQ(text_test::LiveStandInTextures(), 1);
