@@ -1,6 +1,8 @@
 #include "game/data/trophy.h"
 
 #include <cstdio>
+#include <set>
+#include <string>
 #include <type_traits>
 
 #include "engine/core/events.h"
@@ -161,8 +163,18 @@ bool KCTrophyManager::Load(const std::string& resourceName) {
 
 bool KCTrophyManager::LoadTrophies(const pugi::xml_node& element, const std::string& source) {
     if (!element) return false;
+    std::set<std::string> names;
+    for (const auto& trophy : m_trophies) names.insert(trophy->name);
     for (const pugi::xml_node& node : element.children()) {
         if (node.type() != pugi::node_element) continue;
+        // Reports and the player's record find a trophy by its name: a second one of that name
+        // could never be unlocked, and with it the award for holding all the others.
+        const char* name = node.attribute("name").value();
+        if (!names.insert(name).second) {
+            std::fprintf(stderr, "%s: trophy \"%s\" appears again; only the first is kept\n", source.c_str(),
+                         name);
+            continue;
+        }
         m_trophies.push_back(std::make_unique<KES::G_TROPHY>(node));
         for (const std::string& reason : m_trophies.back()->refusedConditions)
             std::fprintf(stderr, "%s: trophy \"%s\": %s\n", source.c_str(), m_trophies.back()->name.c_str(),

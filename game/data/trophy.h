@@ -85,7 +85,8 @@ public:
     // trophies) when the resource or the element is missing. Refused conditions are reported on
     // standard error with the resource's name.
     bool Load(const std::string& resourceName);
-    // False for a null element; otherwise one trophy per child element, appended in order.
+    // False for a null element; otherwise one trophy per child element, appended in order. A
+    // trophy whose name an earlier one holds is left out and reported on standard error.
     bool LoadTrophies(const pugi::xml_node& element, const std::string& source = "");
 
     // The first trophy of exactly that name, or null.

@@ -216,7 +216,7 @@ protected:
 
 TEST_F(TrophyManagerTest, UnlocksOnceAndBroadcastsOnlyTheUnlockingReport) {
     TrophyEvents events(dispatcher);
-    ASSERT_EQ(manager.Trophies().size(), 3u);
+    ASSERT_EQ(manager.Trophies().size(), 2u);  // the second "ten" is left out
     G_TROPHY* ten = manager.FindTrophy("ten");
     ASSERT_EQ(ten, manager.Trophies()[0].get());  // the first of that name
 
@@ -246,6 +246,43 @@ TEST_F(TrophyManagerTest, WithoutADispatcherUnlocksQuietly) {
     manager.dispatcher = nullptr;
     EXPECT_TRUE(manager.UpdateTrophy("flag", Bool(true)));
     EXPECT_TRUE(manager.FindTrophy("flag")->unlocked);
+}
+
+// A second trophy of one name could never be unlocked by a report, so the award for holding all
+// the others could never be earned: it is left out, and the file says so.
+TEST(TrophyManager, ATrophyWhoseNameIsTakenIsLeftOutWithAMessage) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string(R"(<trophies>
+        <trophy name="ten"><condition value_type="int" value="10" operator=">="/></trophy>
+        <trophy name="flag"><condition value_type="bool" value="true" operator="=="/></trophy>
+        <trophy name="ten"><condition value_type="int" value="1" operator=">="/></trophy>
+        <trophy name="flag"><condition value_type="int" value="5" operator=">="/></trophy>
+        <trophy name="Ten"><condition value_type="int" value="3" operator=">="/></trophy>
+    </trophies>)"));
+    KCTrophyManager manager;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager.LoadTrophies(document.child("trophies"), "trophies.xml"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<std::string> names;
+    for (const auto& trophy : manager.Trophies()) names.push_back(trophy->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ten", "flag", "Ten"}));
+    EXPECT_NE(log.find("trophies.xml: trophy \"ten\" appears again"), std::string::npos) << log;
+    EXPECT_NE(log.find("trophies.xml: trophy \"flag\" appears again"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\"Ten\" appears"), std::string::npos) << log;
+    // The first of each name stands, and unlocking every name unlocks every trophy.
+    EXPECT_FALSE(manager.UpdateTrophy("ten", Int(9)));
+    EXPECT_TRUE(manager.UpdateTrophy("ten", Int(10)));
+    EXPECT_TRUE(manager.UpdateTrophy("flag", Bool(true)));
+    EXPECT_TRUE(manager.UpdateTrophy("Ten", Int(3)));
+    for (const auto& trophy : manager.Trophies()) EXPECT_TRUE(trophy->unlocked) << trophy->name;
+    // A list loaded on top keeps the names already held.
+    pugi::xml_document more;
+    ASSERT_TRUE(more.load_string(R"(<trophies><trophy name="ten"/><trophy name="new"/></trophies>)"));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(manager.LoadTrophies(more.child("trophies"), "more.xml"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("more.xml: trophy \"ten\" appears again"),
+              std::string::npos);
+    EXPECT_EQ(manager.Trophies().size(), 4u);
 }
 
 TEST(TrophyManager, ANullElementLoadsNothing) {
