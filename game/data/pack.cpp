@@ -9,6 +9,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
 #include "game/data/level_file.h"
+#include "game/data/store.h"
 
 const KCPack KCPack::Empty;
 
@@ -76,10 +77,16 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     }
     // The folder is the pack's name in every record and group; a description cannot change it.
     properties.SetName(folder);
+    // A price the game cannot charge ("-5" would pay the player, "" would give the pack away) is
+    // refused as the store refuses one: the pack is not for sale.
+    std::string problems;
+    const std::string priceRefusal = CheckPrice(properties.GetConst("price").GetString());
+    priceRefused = !priceRefusal.empty();
+    if (priceRefused)
+        problems += "\n" + mainGroup + "/" + packFileName + ": " + priceRefusal + "; it cannot be bought.";
 
     levels.LoadXmlFile(mainGroup + " pages.xml", &KCLevel::Create);
     // A page of no column or no row holds no level, and the list would stand empty without a word.
-    std::string problems;
     for (auto [count, name] : {std::pair{&levels.cols, "cols"}, std::pair{&levels.rows, "rows"}}) {
         if (*count >= 1) continue;
         problems +=

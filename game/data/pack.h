@@ -20,6 +20,7 @@ public:
     KCLevel* currentLevel = nullptr;  // set by the pack store; one of this pack's levels or null
     KCPages levels;                   // owns the KCLevel items
     KCPropertyMap defaults;           // the properties as loaded, before any player's progress
+    bool priceRefused = false;        // the description's price is none the game can charge
 
     KCPack();
     // Levels are owned by one pack: a copy would delete them twice.
@@ -29,7 +30,8 @@ public:
 
     // Mounts the folder and its "main" and "image" groups, reads the description (fatal when
     // missing or broken) and the level list, and binds the folder's level files, in name order, to
-    // the list's items. context localizes the description's labels.
+    // the list's items. context localizes the description's labels. What the pack cannot use (a
+    // refused level, a price the game cannot charge, an empty list grid) is told in one box.
     void Load(const std::string& folder, const KES::KC_LOCALIZATION* context, KEPack::Type packType,
               const std::string& packFileName);
     // Unloads the levels' tutorial groups and the pack's own groups.

@@ -5,21 +5,20 @@
 
 #include "engine/core/string_utils.h"
 
-namespace {
-
 // Only whole numbers from 0 up, blanks around allowed. A written price that says nothing is a
 // slip, not a gift: an entry without the attribute is free, one with an empty price is refused.
-bool IsValidPrice(const std::string& text) {
+std::string CheckPrice(const std::string& text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && std::isspace(static_cast<unsigned char>(text[begin]))) ++begin;
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
-    if (begin == end) return false;
-    if (end - begin > 9) return false;  // keeps the price inside an int
-    for (std::size_t i = begin; i < end; ++i)
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
-    return true;
+    bool valid = begin != end && end - begin <= 9;  // nine digits keep the price inside an int
+    for (std::size_t i = begin; valid && i < end; ++i)
+        valid = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    return valid ? std::string() : "price \"" + text + "\" is not a whole number from 0 up";
 }
+
+namespace {
 
 // The entry elements below parent: the first "item" child and every element after it.
 template <typename Add>
@@ -27,11 +26,10 @@ void ForEachEntry(const pugi::xml_node& parent, Add&& add) {
     for (pugi::xml_node node = parent.child("item"); node; node = node.next_sibling()) {
         if (node.type() != pugi::node_element) continue;
         const pugi::xml_attribute priceAttribute = node.attribute("price");
-        const std::string price = priceAttribute.value();
-        if (priceAttribute && !IsValidPrice(price)) {
-            std::fprintf(stderr,
-                         "Store: entry \"%s\" left out: price \"%s\" is not a whole number from 0 up\n",
-                         node.attribute("name").value(), price.c_str());
+        if (const std::string refusal = priceAttribute ? CheckPrice(priceAttribute.value()) : std::string();
+            !refusal.empty()) {
+            std::fprintf(stderr, "Store: entry \"%s\" left out: %s\n", node.attribute("name").value(),
+                         refusal.c_str());
             continue;
         }
         add(node);

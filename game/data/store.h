@@ -10,6 +10,11 @@
 
 #include "engine/core/property_map.h"
 
+// "" when a price written in a data file is one the game can charge: a whole number from 0 up,
+// blanks around allowed, that an int holds. Otherwise why not, for a message ("price "-5" is not a
+// whole number from 0 up"). The store's entries and the packs are priced by it.
+std::string CheckPrice(const std::string& text);
+
 // One entry: its attributes as properties (name, price, annotation, image, value as text with the
 // number forms parsed; endless as a bool), and its nested tiers.
 class KCStoreItem : public KCPropertyMap {

@@ -281,6 +281,7 @@ void gcWindow_Pack::OnItemClick(KCPagesItem* item) {
     const bool open = pack->GetProperty("is_open").GetInt() != 0;
     const bool locked = pack->GetProperty("is_lock").GetInt() != 0;
     if (locked) {
+        if (pack->priceRefused) return;  // not for sale: the pack's box at start said why
         if (KCWindow_Confirm* confirm = gcAskChoice("confirm_pack_buy", this, &gcWindow_Pack::BuyAnswerThunk))
             confirm->SetMessage(KES::ToWStringUnsigned(pack->GetProperty("price").GetUnsigned()));
         return;
@@ -311,7 +312,7 @@ void gcWindow_Pack::OnBuyAnswer(int answer) {
             wrapper->ShowOfferwall();
         return;
     }
-    if (answer != 1) return;
+    if (answer != 1 || pack->priceRefused) return;
     gcPlayer* player = gcCurrentPlayer();
     if (player == nullptr) return;
     const int price = pack->GetProperty("price").GetInt();

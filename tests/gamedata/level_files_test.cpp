@@ -247,6 +247,46 @@ TEST_F(LevelFilesInAPack, ALevelListWithoutColumnsOrRowsShowsItsLevels) {
     }
 }
 
+// A pack's price is refused as a store entry's is: "-5" read as 4294967291 and, bought, raised the
+// money; "0x10" and "" gave the pack away. The pack is then not for sale, and the box says why.
+TEST_F(LevelFilesInAPack, APackPriceTheGameCannotChargeIsRefusedWithItsFile) {
+    const struct {
+        const char* folder;
+        const char* param;  // the "price" param line, "" for none
+        bool refused;
+    } cases[] = {
+        {"pack01", "<param key=\"price\" value=\"-5\"/>", true},
+        {"pack02", "<param key=\"price\" value=\"0x10\"/>", true},
+        {"pack03", "<param key=\"price\" value=\"\"/>", true},
+        {"pack04", "<param key=\"price\" value=\" \"/>", true},
+        {"pack05", "<param key=\"price\" value=\"1e3\"/>", true},
+        {"pack06", "<param key=\"price\" value=\"4294967296\"/>", true},
+        {"pack07", "<param key=\"price\" value=\"12abc\"/>", true},
+        {"pack08", "<param key=\"price\" value=\"150\"/>", false},
+        {"pack09", "<param key=\"price\" value=\" 7 \"/>", false},
+        {"pack10", "<param key=\"price\" value=\"0\"/>", false},
+        {"pack11", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.param);
+        g_Boxes.clear();
+        gamedata_test::WritePack(c.folder, 1, std::string("<param key=\"is_lock\" value=\"1\"/>") + c.param);
+        KCPack pack;
+        pack.Load(c.folder, nullptr, KEPack::ORDINARY, "pack.xml");
+        KES::RunMainThreadTasks();
+        EXPECT_EQ(pack.priceRefused, c.refused);
+        if (c.refused) {
+            ASSERT_EQ(g_Boxes.size(), 1u);
+            EXPECT_NE(g_Boxes[0].find(std::string(c.folder) + "/main/pack.xml: price \""), std::string::npos)
+                << g_Boxes[0];
+            EXPECT_NE(g_Boxes[0].find("not a whole number from 0 up"), std::string::npos) << g_Boxes[0];
+        } else {
+            EXPECT_TRUE(g_Boxes.empty()) << g_Boxes.front();
+        }
+        pack.Unload();
+    }
+}
+
 TEST(TrophyTargets, TargetsThatAreNotNumbersOfTheirTypeAreLeftOut) {
     struct Case {
         const char* type;
