@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   git ca-certificates build-essential g++ cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils-bin
+  libsdl2-dev libx11-dev libepoxy-dev libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils-bin
   libstb-dev libopenal-dev libopenal1 libvorbis-dev libogg-dev
   libpugixml-dev zlib1g-dev libminizip-dev liblzo2-dev libboost-dev
   libgtest-dev libgmock-dev googletest

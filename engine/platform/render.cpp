@@ -1,6 +1,7 @@
 #include "engine/platform/render.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <malloc.h>
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -247,6 +248,26 @@ BufferAge FindBufferAge(const char* driver, bool software) {
     if (eglQuerySurface(display, surface, EGL_RENDER_BUFFER, &buffer) && buffer == EGL_SINGLE_BUFFER)
         return BufferAge::Kept;
     return BufferAge::Unknown;
+}
+
+// Copying a rectangle the X server refuses (one outside the buffer Mesa still has, when the window
+// changed size under it) must not end the process the way Xlib's default handler does: the error is
+// noted, and the frame is presented again by a swap.
+std::atomic<bool> g_CopyRefused{false};
+
+int NoteCopyRefused(Display*, XErrorEvent*) {
+    g_CopyRefused.store(true);
+    return 0;
+}
+
+// Whether the X window has this size now. Mesa sizes its buffer from the same query when a swap
+// lets it look again.
+bool WindowSizeIs(Display* display, GLXDrawable drawable, int width, int height) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, drawable, &root, &x, &y, &w, &h, &border, &depth)) return false;
+    return static_cast<int>(w) == width && static_cast<int>(h) == height;
 }
 
 // Whatever changes what the window shows must be drawn again: exposure, size, visibility, focus.
@@ -497,12 +518,30 @@ void KC_RENDER::SetDisplayMode(int width, int height, bool fullscreen, bool useD
     });
 }
 
+void KC_RENDER::DrawableSize(void* window, int& width, int& height) {
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(sdlWindow, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned int w = 0, h = 0, border = 0, depth = 0;
+        if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth)) {
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+            return;
+        }
+    }
+    SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
+}
+
 bool KC_RENDER::RefreshBackBuffer() {
     int width = m_logicalWidth, height = m_logicalHeight;
-    if (m_gl && m_window) SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &width, &height);
+    if (m_gl && m_window) DrawableSize(m_window, width, height);
     if (width == m_backBufferWidth && height == m_backBufferHeight) return false;
     m_backBufferWidth = width;
     m_backBufferHeight = height;
+    m_swapPresents = SWAPS_AFTER_RESIZE;
     return true;
 }
 
@@ -639,18 +678,38 @@ void KC_RENDER::EndFrame() {
     m_presentedDamage.insert(m_presentedDamage.begin(), std::move(damage));
     if (m_presentedDamage.size() > DAMAGE_HISTORY) m_presentedDamage.pop_back();
     std::swap(m_frame, m_shown);
-    m_shownValid = !m_frameTainted;
+    m_shownValid = !m_frameTainted && !m_backBufferReplaced;
+    m_backBufferReplaced = false;
 }
 
 void KC_RENDER::Present(const std::vector<KS_PIXEL_RECT>& rects) {
     if (m_gl->bufferAge == BufferAge::CopySub) {
         Display* display = glXGetCurrentDisplay();
         const GLXDrawable drawable = glXGetCurrentDrawable();
+        // Mesa's software buffer keeps the size it had at the last swap: a copy in the new size's
+        // coordinates would miss it. Until the window and that buffer agree again, frames are
+        // swapped whole, and each swap lets Mesa size the buffer afresh for the next frame.
+        if (m_swapPresents > 0 || display == nullptr) {
+            if (display != nullptr && WindowSizeIs(display, drawable, m_backBufferWidth, m_backBufferHeight))
+                --m_swapPresents;
+            SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+            m_backBufferReplaced = true;
+            return;
+        }
+        g_CopyRefused.store(false);
+        XErrorHandler previous = XSetErrorHandler(&NoteCopyRefused);
         if (rects.empty()) {
             glXCopySubBufferMESA(display, drawable, 0, 0, m_backBufferWidth, m_backBufferHeight);
         } else {
             for (const KS_PIXEL_RECT& r : rects)
                 glXCopySubBufferMESA(display, drawable, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        }
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        if (g_CopyRefused.load()) {
+            m_swapPresents = SWAPS_AFTER_RESIZE;
+            SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
+            m_backBufferReplaced = true;
         }
         return;
     }

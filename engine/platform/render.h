@@ -180,6 +180,10 @@ public:
 
     // The context the renderer needs, asked of SDL before the window is created.
     static void RequestContextAttributes();
+    // The size in pixels the window really has. Under X, SDL records the size it asked for: with
+    // no window manager to grant full screen, the window keeps its old size while SDL reports the
+    // desktop's.
+    static void DrawableSize(void* window, int& width, int& height);
 
     // Per frame: batches added, draws issued, words applied (zeroed by BeginFrame).
     std::uint32_t BatchesAdded() const { return m_batchesAdded; }
@@ -288,6 +292,11 @@ private:
     int m_logicalHeight = 0;
     int m_backBufferWidth = 0;
     int m_backBufferHeight = 0;
+    // Presenting by copying rectangles: after a size change, frames are swapped whole until the
+    // window and the buffer behind it agree; a swap may leave a new back buffer behind.
+    static constexpr int SWAPS_AFTER_RESIZE = 2;
+    int m_swapPresents = SWAPS_AFTER_RESIZE;
+    bool m_backBufferReplaced = false;
     std::unique_ptr<GlObjects> m_gl;
 
     // Texture records and the pixels that wait for the main thread; any thread, under the lock.

@@ -130,7 +130,7 @@ void KC_APP_WINDOW::SetMode(int w, int h, bool full, bool desktopSize) {
 void KC_APP_WINDOW::UpdateLetterbox() {
     if (!fullscreen) return;
     int targetWidth = g_DesktopWidth, targetHeight = g_DesktopHeight;
-    if (m_window) SDL_GL_GetDrawableSize(m_window, &targetWidth, &targetHeight);
+    if (m_window) KC_RENDER::DrawableSize(m_window, targetWidth, targetHeight);
     letterbox = ComputeLetterbox(width, height, targetWidth, targetHeight);
     if (targetWidth == width && targetHeight == height) ReleasePointerClip();
 }
