@@ -1,12 +1,12 @@
 #include "engine/core/byte_stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstring>
+
+#include "engine/core/regular_file.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the byte forms are little-endian as stored in memory");
@@ -27,11 +27,10 @@ void KCByteStream::Reset() {
 
 bool KCByteStream::OpenRead(const std::string& path) {
     Reset();
-    // Plain reads: a folder or a failing disk must give false, never an exception.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a pipe must not hang
+    // Plain reads: a folder, a pipe or a failing disk must give false, never an exception or a hang.
+    const int fd = KES::OpenRegularFile(path);
     if (fd < 0) return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = true;
     std::uint8_t chunk[64 * 1024];
     while (ok) {
         const ssize_t n = read(fd, chunk, sizeof chunk);

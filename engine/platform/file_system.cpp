@@ -16,6 +16,7 @@
 
 #include "engine/core/app.h"
 #include "engine/core/callback.h"
+#include "engine/core/regular_file.h"
 #include "engine/platform/byte_buffer.h"
 #include "engine/platform/packed_file.h"
 #include "engine/platform/resource.h"
@@ -238,7 +239,7 @@ bool KC_FILE_SYSTEM::MakeDirectories(const std::string& path) {
 }
 
 std::uint32_t KC_FILE_SYSTEM::ProbeSignature(const std::string& fileName) {
-    std::FILE* file = std::fopen(fileName.c_str(), "rb");
+    std::FILE* file = OpenRegularFileStream(fileName);
     if (!file) return SIGNATURE_UNREADABLE;
     unsigned char head[3] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, file);

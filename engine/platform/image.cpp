@@ -1,8 +1,9 @@
 #include "engine/platform/image.h"
 
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+
+#include "engine/core/regular_file.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -20,10 +21,15 @@ bool FitsDecoder(std::size_t size) {
 }
 
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream file(path, std::ios::binary);
+    std::FILE* file = OpenRegularFileStream(path);  // a pipe in a picture's place must not block
     if (!file) return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    std::uint8_t chunk[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <lzo/lzo1x.h>
 
+#include "engine/core/regular_file.h"
 #include "engine/platform/byte_buffer.h"
 
 namespace KES {
@@ -30,7 +31,7 @@ KC_PACKED_FILE::~KC_PACKED_FILE() {
 
 bool KC_PACKED_FILE::Open(const char* path) {
     if (m_file || !path) return false;
-    m_file = std::fopen(path, "rb");
+    m_file = OpenRegularFileStream(path);  // a pipe in a resource's place must not block the load
     if (!m_file) return false;
     m_packed = false;
     m_payloadSize = 0;

@@ -6,8 +6,11 @@
 #include <memory>
 #include <system_error>
 
+#include <minizip/ioapi.h>
 #include <minizip/unzip.h>
 #include <zlib.h>
+
+#include "engine/core/regular_file.h"
 
 // minizip's key schedule is written for C; `register` is gone from C++17.
 #pragma GCC diagnostic push
@@ -30,6 +33,19 @@ struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
+
+// minizip's own stdio functions, except that only a regular file is opened: a pipe in an archive's
+// place would block the open for ever.
+voidpf ZCALLBACK OpenArchiveFile(voidpf, const void* filename, int) {
+    return filename ? KES::OpenRegularFileStream(static_cast<const char*>(filename)) : nullptr;
+}
+
+ZipHandle OpenArchive(const std::string& path) {
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = &OpenArchiveFile;
+    return ZipHandle(unzOpen2_64(path.c_str(), &functions));
+}
 
 // crypt.h indexes a table of unsigned long; zlib's own table has 32-bit entries.
 const unsigned long* CrcTable() {
@@ -149,7 +165,7 @@ int ReadCurrentEntry(unzFile zip, const unz_file_info64& info, std::uint64_t arc
 }  // namespace
 
 bool ListZipEntries(const std::string& archivePath, std::vector<std::string>& out) {
-    ZipHandle zip(unzOpen64(archivePath.c_str()));
+    ZipHandle zip = OpenArchive(archivePath);
     if (!zip || unzGoToFirstFile(zip.get()) != UNZ_OK) return false;
     unz_file_info64 info;
     std::string name;
@@ -164,7 +180,7 @@ int ReadZipEntry(const std::string& archivePath, const std::string& entryName, c
                  ByteBuffer& data, std::size_t& size, std::size_t maxSize) {
     std::error_code ec;
     const std::uint64_t archiveSize = std::filesystem::file_size(archivePath, ec);
-    ZipHandle zip(unzOpen64(archivePath.c_str()));
+    ZipHandle zip = OpenArchive(archivePath);
     if (ec || !zip || unzGoToFirstFile(zip.get()) != UNZ_OK) return ZIP_ARCHIVE_UNUSABLE;
     unz_file_info64 info;
     std::string name;

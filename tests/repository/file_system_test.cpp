@@ -1,17 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/app.h"
 #include "engine/core/callback.h"
+#include "engine/platform/byte_buffer.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/image.h"
 #include "engine/platform/packed_file.h"
+#include "engine/platform/repository.h"
 #include "engine/platform/resource.h"
+#include "engine/platform/zip_archive.h"
 #include "resource_tree.h"
 
 namespace fs = std::filesystem;
@@ -231,6 +241,76 @@ TEST_F(FileSystem, LoadResourceOfMainFileAndMissingPlaces) {
         record.group = c.group;
         EXPECT_EQ(KC_FILE_SYSTEM::Instance().LoadResource(&record), c.result) << c.group << " " << c.name;
         EXPECT_EQ(record.data, nullptr);
+    }
+}
+
+// Opening a named pipe for reading waits for a writer: in a resource's place it blocked the main
+// thread in open() for ever. Each open runs on a thread; when one has not come back after a
+// generous bound the test fails, then plays the writer (as often as needed) so that the thread ends.
+bool ReturnsWithoutAWriter(const std::string& pipe, const std::function<void()>& openIt) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread reader([&] {
+        openIt();
+        done.set_value();
+    });
+    const bool prompt = finished.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0) close(writer);  // the reader sees the end of the file
+    }
+    reader.join();
+    return prompt;
+}
+
+TEST_F(FileSystem, ANamedPipeAmongTheResourcesIsRefusedAtOnce) {
+    fs::create_directories(test::Resources() + "grp");
+    const std::string pipe = test::Resources() + "grp/pipe.xml";
+    const std::string archive = test::Resources() + "pipe.zip";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string pipe;
+        std::function<bool()> refused;
+    };
+    const std::vector<Case> cases = {
+        {"a file of a folder group", pipe,
+         [] {
+             KS_RESOURCE record("pipe.xml");
+             record.group = "grp";
+             return KC_FILE_SYSTEM::Instance().LoadResource(&record) == KES::RESOURCE_NOT_OPENED &&
+                    record.data == nullptr;
+         }},
+        {"a document of a loaded group", pipe,
+         [] {
+             return KES::LoadResources("grp") == 1 && KES::AcquireXmlResource("grp pipe.xml") == nullptr;
+         }},
+        {"a packed file", pipe,
+         [&] {
+             KES::KC_PACKED_FILE file;
+             return !file.Open(pipe.c_str());
+         }},
+        {"an archive group", archive, [] { return KES::LoadResources("pipe.zip") == -1; }},
+        {"an archive's signature", archive,
+         [&] { return KC_FILE_SYSTEM::ProbeSignature(archive) == KES::SIGNATURE_UNREADABLE; }},
+        {"an archive's entry", archive,
+         [&] {
+             KES::ByteBuffer bytes;
+             std::size_t size = 0;
+             return KES::ReadZipEntry(archive, "a.xml", "", bytes, size, 1024) != 1;
+         }},
+        {"a picture read by path", pipe,
+         [&] {
+             KES::KS_IMAGE image;
+             return !KES::DecodeImageFile(pipe, image);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool refused = false;
+        EXPECT_TRUE(ReturnsWithoutAWriter(c.pipe, [&] { refused = c.refused(); }));
+        EXPECT_TRUE(refused);
     }
 }
 
