@@ -22,6 +22,7 @@
 #include "engine/platform/frame_record.h"
 #include "engine/platform/letterbox.h"
 #include "engine/platform/main_thread.h"
+#include "engine/platform/window.h"
 
 namespace KES {
 
@@ -547,7 +548,8 @@ bool KC_RENDER::RefreshBackBuffer() {
 
 void KC_RENDER::UpdateLetterbox() {
     m_letterbox.SetIdentity();
-    if (!m_fullscreen || !m_useDesktopSize) return;
+    // A window the window manager sized otherwise is letterboxed as full screen is: the pointer
+    // mapping of the window follows the same box.
     if (m_backBufferWidth == m_logicalWidth && m_backBufferHeight == m_logicalHeight) return;
     float xScale = 1.0f, yScale = 1.0f;
     LetterboxAxisScale(m_logicalWidth, m_logicalHeight, m_backBufferWidth, m_backBufferHeight, xScale,
@@ -618,6 +620,8 @@ int KC_RENDER::BeginFrame() {
         UpdateLetterbox();
         UpdateProjection();
         Invalidate();
+        // A size the window manager gave without telling SDL comes to light here.
+        if (g_Window) g_Window->UpdateLetterbox();
     }
     if (m_exposed.exchange(false)) Invalidate();
     m_frame->Reset(m_clearColor, m_backBufferWidth, m_backBufferHeight);

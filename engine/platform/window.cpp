@@ -1,8 +1,10 @@
 #include "engine/platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "engine/core/callback.h"
@@ -41,6 +43,30 @@ bool IsSystemKey(std::uint32_t vk, std::uint16_t mod) {
     return vk == VK_MENU || vk == VK_F10 || (mod & KMOD_LALT) != 0;
 }
 
+// Xlib's own handlers end the process with exit(): the destructors of static objects then run while
+// the loading worker still reads them. A refused request is reported and the game goes on; a lost
+// display ends the process at once, as the engine's fatal errors do.
+int ReportXError(Display* display, XErrorEvent* error) {
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error on request %d.%d: %s\n", error->request_code, error->minor_code, text);
+    return 0;
+}
+
+int EndOnLostDisplay(Display*) {
+    std::fprintf(stderr, "The connection to the display was lost\n");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+void HandleXErrors(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    XSetErrorHandler(&ReportXError);
+    XSetIOErrorHandler(&EndOnLostDisplay);
+}
+
 }  // namespace
 
 KC_APP_WINDOW::KC_APP_WINDOW() {}
@@ -76,6 +102,7 @@ int KC_APP_WINDOW::Create(const std::string& title) {
         std::fprintf(stderr, "No window: %s\n", SDL_GetError());
         return -1;
     }
+    HandleXErrors(m_window);
     SetMessageBoxHandler(&ShowSdlMessageBox);
     m_boxHandlerInstalled = true;
     ApplyStyles();
@@ -128,15 +155,17 @@ void KC_APP_WINDOW::SetMode(int w, int h, bool full, bool desktopSize) {
 }
 
 void KC_APP_WINDOW::UpdateLetterbox() {
-    if (!fullscreen) return;
-    int targetWidth = g_DesktopWidth, targetHeight = g_DesktopHeight;
+    int targetWidth = width, targetHeight = height;
+    if (fullscreen) {
+        targetWidth = g_DesktopWidth;
+        targetHeight = g_DesktopHeight;
+    }
     if (m_window) KC_RENDER::DrawableSize(m_window, targetWidth, targetHeight);
     letterbox = ComputeLetterbox(width, height, targetWidth, targetHeight);
-    if (targetWidth == width && targetHeight == height) ReleasePointerClip();
+    if (fullscreen && targetWidth == width && targetHeight == height) ReleasePointerClip();
 }
 
 void KC_APP_WINDOW::ToLogical(int& x, int& y) const {
-    if (!fullscreen || !useDesktopSize) return;
     x = static_cast<int>((static_cast<float>(x) - letterbox.offsetX) / letterbox.scale);
     y = static_cast<int>((static_cast<float>(y) - letterbox.offsetY) / letterbox.scale);
 }

@@ -24,7 +24,8 @@ public:
     bool maximizeBox = false;
     // Written by ShowSystemCursor; the window itself never reads it.
     bool systemCursorShown = true;
-    // Drawable pixels per logical pixel and the bars, while in full screen at the desktop's size.
+    // Drawable pixels per logical pixel and the bars: in full screen at the desktop's size, and in a
+    // window that the window manager gave another size than the one asked for.
     KS_LETTERBOX letterbox;
     bool useDesktopSize = false;
 
@@ -52,10 +53,10 @@ public:
     // Focus, close and size events: the activate, deactivate and quit hooks.
     void WndProc(const SDL_Event& event);
     void ApplyStyles();
-    // Recomputes the letterbox from the drawable's real size (only in full screen).
+    // Recomputes the letterbox from the drawable's real size.
     void UpdateLetterbox();
-    // Window pixels to logical pixels: the letterbox undone in full screen at the desktop's size,
-    // truncated toward zero; unchanged otherwise.
+    // Window pixels to logical pixels: the letterbox undone, truncated toward zero; unchanged when
+    // the drawable has the logical size.
     void ToLogical(int& x, int& y) const;
 
 private:

@@ -260,13 +260,31 @@ TEST_F(WindowEvents, FocusChangesCallTheirHooksTwiceAndACloseCallsQuitOnce) {
     EXPECT_EQ(g_Hooks.size(), expected.size() + 1);
 }
 
-TEST_F(WindowEvents, WindowedPointerIsTheRawClientPosition) {
-    window.fullscreen = false;
-    window.letterbox = KES::ComputeLetterbox(1024, 768, 1920, 1080);  // left over, not applied
+TEST_F(WindowEvents, WindowedPointerIsTheRawClientPositionAtTheAskedSize) {
+    window.SetMode(1024, 768, false, true);
+    window.letterbox = KES::ComputeLetterbox(1024, 768, 1920, 1080);  // left over
+    SDL_PumpEvents();
+    window.UpdateLetterbox();
     PushMotion(5, 700);
     window.PumpMessages();
     EXPECT_EQ(input.mouse.x, 5);
     EXPECT_EQ(input.mouse.y, 700);
+}
+
+// A window manager may give a window another size than the one asked for: the picture is
+// letterboxed into it, and the pointer goes through the same box.
+TEST_F(WindowEvents, AWindowSizedByTheWindowManagerUndoesItsLetterbox) {
+    window.SetMode(1024, 768, false, true);
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window.Handle()), 1280, 1024);
+    SDL_PumpEvents();
+    window.UpdateLetterbox();
+    EXPECT_FLOAT_EQ(window.letterbox.scale, 1.25f);
+    EXPECT_FLOAT_EQ(window.letterbox.offsetY, 32.0f);
+    PushMotion(640, 32 + 480);
+    window.PumpMessages();
+    EXPECT_EQ(input.mouse.x, 512);
+    EXPECT_EQ(input.mouse.y, 384);
+    window.SetMode(1024, 768, false, true);
 }
 
 TEST_F(WindowEvents, FullScreenUndoesTheLetterboxForThePointer) {
