@@ -26,6 +26,8 @@ enum KE_MESSAGE : int {
     MSG_MOUSE_MOVE = 49,
     MSG_OPEN = 50,   // the owning window opened
     MSG_CLOSE = 51,  // the owning window closed
+    // A pointer move that a widget or window above took: only leaves follow (no enter, no drag).
+    MSG_MOUSE_MOVE_ELSEWHERE = 52,
     MSG_RESET = 56,  // back to the default properties
 };
 

@@ -70,6 +70,12 @@ KS_GUI_EVENT* KC_GUI_BUTTON5::OnMouseMove() {
     return Report();
 }
 
+void KC_GUI_BUTTON5::OnMoveElsewhere() {
+    event.code = GUI_NONE;
+    // Out of the normal state the check can only leave.
+    if (state == HOVER || state == PRESSED) HoverCheck();
+}
+
 KS_GUI_EVENT* KC_GUI_BUTTON5::OnKeyDown() {
     event.code = GUI_NONE;
     if (GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;

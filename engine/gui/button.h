@@ -36,6 +36,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     // Exactly true gives the normal look, anything else the disabled one.
     void SetEnabled(bool value) override;
     void AcquireResources() override;

@@ -18,8 +18,8 @@ KC_GUI_CHECKBOX5::~KC_GUI_CHECKBOX5() {
     delete hitShape;
 }
 
-bool KC_GUI_CHECKBOX5::Inside() const {
-    return hitShape && hitShape->HitTest(lastMouseX, lastMouseY);
+bool KC_GUI_CHECKBOX5::InsideAt(float x, float y) const {
+    return hitShape && hitShape->HitTest(x, y);
 }
 
 void KC_GUI_CHECKBOX5::ShowState() {
@@ -32,8 +32,15 @@ KS_GUI_EVENT* KC_GUI_CHECKBOX5::OnMouseMove() {
     return Report();
 }
 
-void KC_GUI_CHECKBOX5::Hover() {
-    if (!Inside()) {
+// Tested where the pointer is: the move's last pointer position stays the one this box was given.
+void KC_GUI_CHECKBOX5::OnMoveElsewhere() {
+    event.code = GUI_NONE;
+    const KS_VECTOR2 p = GuiPointer();
+    if (!InsideAt(p.x, p.y)) Hover(false);
+}
+
+void KC_GUI_CHECKBOX5::Hover(bool inside) {
+    if (!inside) {
         if (state == CHECKED) {
             over = 0;
             pressed = 0;

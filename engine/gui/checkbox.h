@@ -37,6 +37,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     // Stretches the box; a size given before the first acquire is kept for it.
     void SetSize(int width, int height) override;
     void AcquireResources() override;
@@ -47,9 +48,11 @@ public:
     void SetChecked(bool checked, bool immediate) override;
 
 private:
-    bool Inside() const;
+    bool Inside() const { return InsideAt(lastMouseX, lastMouseY); }
+    bool InsideAt(float x, float y) const;
     // Hover from the last pointer position this box was given; sets the event code.
-    void Hover();
+    void Hover() { Hover(Inside()); }
+    void Hover(bool inside);
     void ShowState();
 
     const KS_TEXTURE* m_texture = nullptr;

@@ -57,7 +57,8 @@ KS_GUI_EVENT* KC_GUI_OBJECT::DispatchTree(Dispatch which) {
         lastMouseX = p.x;
         lastMouseY = p.y;
     }
-    for (KC_GUI_OBJECT* child : children) {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        KC_GUI_OBJECT* child = children[i];
         KS_GUI_EVENT* r = child->DispatchTree(which);
         if (r == nullptr) continue;
         if (r->code == GUI_PRESS || r->code == GUI_CLICK) {
@@ -69,6 +70,12 @@ KS_GUI_EVENT* KC_GUI_OBJECT::DispatchTree(Dispatch which) {
                 other->hot = 0;
                 for (KC_GUI_OBJECT* below : other->children) below->SetHot(false);
             }
+        }
+        // The report ends the move here, but the widget the pointer jumped off (a tap lands far
+        // from it) may come later in the tree: it must still lose its hover.
+        if (which == Dispatch::MOUSE_MOVE) {
+            for (std::size_t j = i + 1; j < children.size(); ++j) children[j]->DispatchMoveElsewhere();
+            OnMoveElsewhere();
         }
         return r;
     }
@@ -83,6 +90,12 @@ KS_GUI_EVENT* KC_GUI_OBJECT::DispatchTree(Dispatch which) {
             return OnMouseMove();
     }
     return nullptr;
+}
+
+void KC_GUI_OBJECT::DispatchMoveElsewhere() {
+    if (!enabled) return;
+    for (KC_GUI_OBJECT* child : children) child->DispatchMoveElsewhere();
+    OnMoveElsewhere();
 }
 
 KS_GUI_EVENT* KC_GUI_OBJECT::DispatchUpdate() {

@@ -101,6 +101,9 @@ public:
     virtual KS_GUI_EVENT* OnMouseUp() { return nullptr; }
     virtual KS_GUI_EVENT* OnKeyDown() { return nullptr; }
     virtual KS_GUI_EVENT* OnMouseMove() { return nullptr; }
+    // A pointer move that another widget or window reported first, so it never came here: a widget
+    // the pointer was over and is over no more gets its leave; nothing enters, presses or drags.
+    virtual void OnMoveElsewhere() {}
     virtual float GetWidth() const { return 0.0f; }
     virtual float GetHeight() const { return 0.0f; }
     // The texture the draw lists group by; null for every widget but the image.
@@ -118,11 +121,15 @@ public:
 
     // The tree dispatchers: a disabled widget stops the walk; the first child whose subtree reports
     // anything ends it (a press or click marks the path to it as hot); with no report from the
-    // children the widget's own handler answers.
+    // children the widget's own handler answers. A move's report still lets the widgets it did not
+    // reach hear that the pointer went elsewhere (DispatchMoveElsewhere), so none keeps a hover.
     KS_GUI_EVENT* DispatchUpdate();
     KS_GUI_EVENT* DispatchMouseUp();
     KS_GUI_EVENT* DispatchKeyDown();
     KS_GUI_EVENT* DispatchMouseMove();
+    // OnMoveElsewhere on every enabled widget of the subtree, children first. Their last pointer
+    // position stays the one of the last move that reached them; they test where the pointer is.
+    void DispatchMoveElsewhere();
 
     // Draw here, then each child's walk, only while visible.
     void DrawTree();

@@ -153,6 +153,11 @@ KS_GUI_EVENT* KC_GUI_LISTBOX::OnMouseMove() {
     return nullptr;
 }
 
+void KC_GUI_LISTBOX::OnMoveElsewhere() {
+    const KS_VECTOR2 p = GuiPointer();
+    if (!listArea || !listArea->HitTest(p.x, p.y)) hot = 0;
+}
+
 KS_GUI_EVENT* KC_GUI_LISTBOX::OnKeyDown() {
     event.code = GUI_NONE;
     if (GuiKeyState(KEY_LEFT_BUTTON) != KEY_WENT_DOWN) return nullptr;

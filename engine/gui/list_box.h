@@ -68,6 +68,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     void SetSize(int w, int h) override;
     void AcquireResources() override;
     void ReleaseResources() override;

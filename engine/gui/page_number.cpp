@@ -83,7 +83,15 @@ KS_GUI_EVENT* KCGUI_PageNumber::OnKeyDown() {
     return DispatchButtons(&KC_GUI_OBJECT::DispatchKeyDown);
 }
 KS_GUI_EVENT* KCGUI_PageNumber::OnMouseMove() {
-    return DispatchButtons(&KC_GUI_OBJECT::DispatchMouseMove);
+    KS_GUI_EVENT* r = DispatchButtons(&KC_GUI_OBJECT::DispatchMouseMove);
+    // A report of the first button ends the move before the second, which may be the one the
+    // pointer left (a hovered button can only leave here, so the reporter is untouched).
+    if (r != nullptr && state->nextButton) state->nextButton->DispatchMoveElsewhere();
+    return r;
+}
+void KCGUI_PageNumber::OnMoveElsewhere() {
+    for (KC_GUI_BUTTON5* button : {state->previousButton, state->nextButton})
+        if (button) button->DispatchMoveElsewhere();
 }
 
 KS_GUI_EVENT* KCGUI_PageNumber::OnMouseUp() {

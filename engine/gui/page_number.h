@@ -49,6 +49,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     void AcquireResources() override;
     void ReleaseResources() override;
     void ApplyAlpha(float value) override;

@@ -90,6 +90,10 @@ int KCPages::HandleMessage(int code, float, float, float, void* data) {
         case KES::MSG_MOUSE_MOVE:
             OnMouseMove();
             return 0;
+        case KES::MSG_MOUSE_MOVE_ELSEWHERE:
+            // Every item, not only the current page's: a slide may have moved the hovered one off.
+            for (KCPagesItem* item : items) item->HandleMessage(code, 0.0f, 0.0f, 0.0f, nullptr);
+            return 0;
         case KES::MSG_OPEN:
             OnOpen();
             return 0;

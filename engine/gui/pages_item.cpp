@@ -69,6 +69,9 @@ int KCPagesItem::HandleMessage(int code, float a, float b, float, void* data) {
             return OnMouseUp(KES::MessageDataToKey(data));
         case KES::MSG_MOUSE_MOVE:
             return OnMouseMove();
+        case KES::MSG_MOUSE_MOVE_ELSEWHERE:
+            if (gui) gui->root->DispatchMoveElsewhere();
+            return 0;
         case KES::MSG_OPEN:
             OnOpen();
             return 1;

@@ -19,8 +19,7 @@ void KC_GUI_PANEL_BASE::SetGrabCallback(KS_CALLBACK* callback) {
     grabCallback = callback;
 }
 
-void KC_GUI_PANEL_BASE::TrackOver() {
-    const bool inside = Inside();
+void KC_GUI_PANEL_BASE::TrackOver(bool inside) {
     if (inside && !over) {
         InvokeCallback(onEnter);
         event.code = GUI_ENTER;
@@ -42,6 +41,12 @@ KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnMouseMove() {
         event.code = GUI_DRAG;
     }
     return Report();
+}
+
+void KC_GUI_PANEL_BASE::OnMoveElsewhere() {
+    event.code = GUI_NONE;
+    const KS_VECTOR2 p = GuiPointer();
+    if (over && !InsideAt(p.x, p.y)) TrackOver(false);
 }
 
 KS_GUI_EVENT* KC_GUI_PANEL_BASE::OnKeyDown() {

@@ -29,6 +29,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     float GetWidth() const override { return width; }
     float GetHeight() const override { return height; }
 
@@ -37,9 +38,11 @@ public:
 
 protected:
     KC_GUI_PANEL_BASE(int id, bool isMovable);
-    bool Inside() const { return hitShape && hitShape->HitTest(lastMouseX, lastMouseY); }
+    bool Inside() const { return InsideAt(lastMouseX, lastMouseY); }
+    bool InsideAt(float x, float y) const { return hitShape && hitShape->HitTest(x, y); }
     // Over from the last pointer position the panel was given; sets the event code on a change.
-    void TrackOver();
+    void TrackOver() { TrackOver(Inside()); }
+    void TrackOver(bool inside);
 };
 
 class KC_GUI_PANEL : public KC_GUI_PANEL_BASE {

@@ -156,8 +156,7 @@ void KC_BASESLIDER::ThumbDrag() {
     }
 }
 
-bool KC_BASESLIDER::HoverCheckPart(int part) {
-    const bool inside = InsidePart(part);
+bool KC_BASESLIDER::HoverCheckPart(int part, bool inside) {
     if (partStates[part] == IDLE && inside) {
         partStates[part] = HOVER;
         event.code = GUI_ENTER;
@@ -188,6 +187,16 @@ KS_GUI_EVENT* KC_BASESLIDER::OnMouseMove() {
         event.code = GUI_CHANGED;
     }
     return Report();
+}
+
+void KC_BASESLIDER::OnMoveElsewhere() {
+    event.code = GUI_NONE;
+    // A hovered part can only leave; a held thumb stays held until its release.
+    const KS_VECTOR2 p = GuiPointer();
+    for (int part : {FIRST_ARROW, SECOND_ARROW, THUMB})
+        if (partStates[part] == HOVER && hitShapes[part])
+            HoverCheckPart(part, hitShapes[part]->HitTest(p.x, p.y));
+    if (!NearTrack()) hot = 0;
 }
 
 KS_GUI_EVENT* KC_BASESLIDER::OnKeyDown() {
@@ -408,6 +417,10 @@ KS_GUI_EVENT* KC_GUI_SLIDER13::OnKeyDown() {
 }
 KS_GUI_EVENT* KC_GUI_SLIDER13::OnMouseMove() {
     return AfterInput(KC_BASESLIDER::OnMouseMove());
+}
+void KC_GUI_SLIDER13::OnMoveElsewhere() {
+    KC_BASESLIDER::OnMoveElsewhere();
+    AfterInput(&event);
 }
 
 void KC_GUI_SLIDER13::Draw() {

@@ -43,6 +43,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
 
     void SetRange(float min, float max);
     // Clamped to the range; moves the thumb and calls the value-changed callback.
@@ -62,7 +63,8 @@ protected:
 private:
     bool InsidePart(int part) const;
     void ThumbDrag();
-    bool HoverCheckPart(int part);
+    bool HoverCheckPart(int part) { return HoverCheckPart(part, InsidePart(part)); }
+    bool HoverCheckPart(int part, bool inside);
     // One arrow's polling; true when the poll ends here.
     bool PollArrow(int part, float delta, bool othersIdle);
 
@@ -93,6 +95,7 @@ public:
     KS_GUI_EVENT* OnMouseUp() override;
     KS_GUI_EVENT* OnKeyDown() override;
     KS_GUI_EVENT* OnMouseMove() override;
+    void OnMoveElsewhere() override;
     void AcquireResources() override;
     void ReleaseResources() override;
     void ApplyAlpha(float alpha) override;

@@ -405,6 +405,11 @@ KS_GUI_EVENT* KCWindow::OnMouseMove() {
     return gui->root->DispatchMouseMove();
 }
 
+void KCWindow::OnMoveElsewhere() {
+    children.Send(MSG_MOUSE_MOVE_ELSEWHERE, 0.0f, 0.0f, 0.0f, nullptr);
+    gui->root->DispatchMoveElsewhere();
+}
+
 std::string KCWindow::GetClickSound(int id) const {
     const auto it = clickSounds.find(id);
     return it == clickSounds.end() ? std::string() : it->second;

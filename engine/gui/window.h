@@ -135,6 +135,9 @@ public:
     virtual KS_WINDOW_KEY_RESULT OnKeyDown(int key);
     virtual KES::KS_GUI_EVENT* OnMouseUp(int button);
     virtual KES::KS_GUI_EVENT* OnMouseMove();
+    // A pointer move that a window above took (or that a modal one kept from this one): the
+    // widgets and lists the pointer left get their leaves, nothing else.
+    virtual void OnMoveElsewhere();
 
     virtual void OnLoad(pugi::xml_node) {}
     virtual void OnLoadGui(pugi::xml_node) {}

@@ -203,8 +203,12 @@ bool KCWindowManager::OnMouseUp(int button) {
 bool KCWindowManager::OnMouseMove() {
     // A copy: without the iterating flag a handler that shows a window changes the list.
     const std::vector<KCWindow*> windows = openWindows;
-    for (KCWindow* window : windows) {
-        if (window->OnMouseMove() != nullptr || window->modal) return true;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->OnMouseMove() == nullptr && !windows[i]->modal) continue;
+        // The windows below take no part in this move, but one of them may hold the widget the
+        // pointer jumped off: it must not keep its hover.
+        for (std::size_t j = i + 1; j < windows.size(); ++j) windows[j]->OnMoveElsewhere();
+        return true;
     }
     return false;
 }

@@ -214,6 +214,38 @@ TEST_F(ButtonTest, PageItemIsNotClickedThroughAStaleHover) {
     item.HandleMessage(KES::MSG_CLOSE, 0.0f, 0.0f, 0.0f, nullptr);
 }
 
+// The pointer jumps from a button straight onto an earlier sibling: the sibling's enter ends the
+// move's dispatch before it reaches the button the pointer left, which still gets its leave (state,
+// hot flag and leave callback), so no two buttons show a hover at once.
+TEST_F(ButtonTest, AJumpOntoAnEarlierSiblingLeavesTheButtonItCameFrom) {
+    KES::KC_GUI_OBJECT root(0);
+    auto* before = new KES::KC_GUI_BUTTON5(1, "g btn.png");
+    before->SetPosition(40.0f, 100.0f, 0.0f);
+    root.AttachChild(before);
+    root.AttachChild(button);
+    before->AcquireResources();
+    g_Calls = 0;
+    button->onLeave = Counter();
+    in->MoveTo(100, 100);
+    EXPECT_EQ(Code(root.DispatchMouseMove()), KES::GUI_ENTER);
+    ASSERT_EQ(button->state, KES::KC_GUI_BUTTON5::HOVER);
+    in->MoveTo(40, 100);
+    const KES::KS_GUI_EVENT* jump = root.DispatchMouseMove();
+    ASSERT_NE(jump, nullptr);
+    EXPECT_EQ(jump->id, 1);
+    EXPECT_EQ(jump->code, KES::GUI_ENTER);
+    EXPECT_EQ(before->state, KES::KC_GUI_BUTTON5::HOVER);
+    EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::NORMAL);
+    EXPECT_EQ(button->hot, 0);
+    EXPECT_EQ(g_Calls, 1);
+    // A move elsewhere only ever leaves: the button under a still pointer is not entered by it.
+    in->MoveTo(100, 100);
+    button->DispatchMoveElsewhere();
+    EXPECT_EQ(button->state, KES::KC_GUI_BUTTON5::NORMAL);
+    root.children.clear();  // the fixture owns the button
+    delete before;
+}
+
 TEST_F(ButtonTest, CallbacksFireWithTheirEvents) {
     g_Calls = 0;
     button->onEnter = Counter();

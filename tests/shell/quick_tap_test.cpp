@@ -10,6 +10,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/platform/window.h"
+#include "game/shell/window_packs.h"
 #include "game_steps.h"
 
 namespace shell_test {
@@ -116,6 +117,34 @@ TEST_F(QuickTap, APressDraggedOffTheButtonWithinOneFrameDoesNotClick) {
     // The button still takes the next tap.
     TapInOneFrame(Centre("Title", 2));
     EXPECT_TRUE(WaitForWindow("Options", 120));
+}
+
+// A tap from a pack tile onto a side-bar word: the side bar stands above the list, so the jump's
+// move ends its dispatch there and never reaches the list. The tile the pointer left still hears
+// of it at once, and shows no hover when the list comes back under a pointer that has not moved.
+TEST_F(QuickTap, TheTileATapJumpsOffLosesItsHover) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    ASSERT_TRUE(Settle());
+    KCPack& pack = Data()->packs.GetPacks(KEPack::ORDINARY).front();
+    ASSERT_NE(pack.gui, nullptr);
+    auto* tile = dynamic_cast<KES::KC_GUI_BUTTON5*>(pack.gui->root->FindById(9));
+    ASSERT_NE(tile, nullptr);
+    const std::optional<Rect> rect = WidgetRect(tile);
+    ASSERT_TRUE(rect.has_value());
+    RestAt(rect->CenterX(), rect->CenterY());
+    ASSERT_EQ(tile->state, KES::KC_GUI_BUTTON5::HOVER);
+    // The far end of the Trophies word, which the icon's button covers.
+    KES::KC_GUI_BUTTON5* trophies = Button("Sidebar", gcWindow_Sidebar::ID_TROPHIES);
+    ASSERT_TRUE(trophies != nullptr && trophies->hitRect.has_value());
+    const KES::KS_TRANSFORM3 at = trophies->transform->GetWorld();
+    TapInOneFrame({static_cast<int>(at.position.x + trophies->hitRect->right) - 6, static_cast<int>(at.position.y)});
+    EXPECT_EQ(tile->state, KES::KC_GUI_BUTTON5::NORMAL) << "the tile keeps its hover after the jump";
+    ASSERT_TRUE(WaitForWindow("Trophy"));
+    ASSERT_TRUE(Tap("Sidebar", gcWindow_Sidebar::ID_PACKS));
+    ASSERT_TRUE(WaitForWindow("Packs"));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(tile->state, KES::KC_GUI_BUTTON5::NORMAL) << "the tile is hovered again with the pointer on the side bar";
 }
 
 }  // namespace
