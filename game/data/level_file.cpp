@@ -1,5 +1,9 @@
 #include "game/data/level_file.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/string_utils.h"
 #include "game/data/application.h"
 #include "game/data/number_text.h"
 
@@ -29,9 +33,48 @@ std::string Attribute(const char* name) {
     return std::string("\"") + name + "\"";
 }
 
+// The most clues any row (or column) shows: its runs of picture cells, and one "0" for a line
+// without any.
+int MostClues(const std::vector<bool>& picture, int columns, int rows, bool byRow) {
+    const int lines = byRow ? rows : columns;
+    const int length = byRow ? columns : rows;
+    int most = 0;
+    for (int line = 0; line < lines; ++line) {
+        int runs = 0;
+        bool previous = false;
+        for (int i = 0; i < length; ++i) {
+            const bool filled =
+                picture[static_cast<std::size_t>(byRow ? line * columns + i : i * columns + line)];
+            if (filled && !previous) ++runs;
+            previous = filled;
+        }
+        most = std::max(most, std::max(runs, 1));
+    }
+    return most;
+}
+
+// How far out of the board a clue strip reaches: its own depth, or its numbers when they reach
+// further. The first number stands the first shift from the board, each further one an interval
+// out; a number takes half an interval either side of its place (the row numbers' slots).
+double StripReach(const pugi::xml_node& ear, const pugi::xml_node& numbers, bool left, int clues) {
+    double reach = ear ? ClueStripDepth(ear) : 0.0;
+    if (numbers) {
+        float shift[2] = {};
+        ParseExactFloats(numbers.attribute("shift_first").value(), shift, 2);
+        const double interval = std::max(0, numbers.attribute("interval").as_int());
+        const double first = left ? shift[0] : shift[1];
+        // The row numbers lay their slots from the board outward; the column numbers stand on
+        // their places.
+        const double numbersReach =
+            left ? first - interval / 2 + clues * interval : first + (clues - 1) * interval + interval / 2;
+        reach = std::max(reach, numbersReach);
+    }
+    return reach;
+}
+
 }  // namespace
 
-std::string CheckLevelDocument(const pugi::xml_node& level) {
+std::string CheckLevelDocument(const pugi::xml_node& level, const LevelSurroundings& around) {
     const pugi::xml_node settings = level.child("settings");
     if (!settings) return "it has no \"settings\" element";
 
@@ -83,6 +126,28 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
     for (const char* sprite : {"block", "selection_yes", "selection_no"}) {
         if (!settings.child(sprite)) return std::string("its settings have no \"") + sprite + "\" element";
     }
+    // One "block" tile is drawn per block from the board's corner, each the block shift beyond the
+    // last one's far edge: tiles larger than the blocks march off the board. A tile without a
+    // SIZE has its picture's size, which is not known here.
+    float tile[2] = {};
+    if (const pugi::xml_node sizeNode = settings.child("block").child("SIZE");
+        sizeNode && ParseExactFloats(sizeNode.child_value(), tile, 2)) {
+        const KS_POINT blocks = LevelBlockCount(point(1), point(2));
+        const double origin[2] = {left, top};
+        const int screen[2] = {screenWidth, screenHeight};
+        const int counts[2] = {blocks.x, blocks.y};
+        for (int axis = 0; axis < 2; ++axis) {
+            const double size = std::max(0.0f, tile[axis]);
+            const double last = (counts[axis] - 1) * (pairs[3].values[axis] + size);
+            const double first = origin[axis] + std::min(0.0, last);
+            const double end = origin[axis] + std::max(0.0, last) + size;
+            if (first < 0.0 || end > screen[axis])
+                return std::string("its block tiles of ") + sizeNode.child_value() + " pixels span " +
+                       std::to_string(static_cast<long long>(first)) + " to " +
+                       std::to_string(static_cast<long long>(end)) + (axis == 0 ? " across" : " down") +
+                       ", off the " + Pixels(screenWidth, screenHeight) + " screen";
+        }
+    }
 
     const pugi::xml_node elements = level.child("gElements");
     if (!elements) return "it has no \"gElements\" element";
@@ -90,6 +155,7 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
     const int rows = pairs[1].values[1];
     int cells = 0;
     int pictureCells = 0;
+    std::vector<bool> picture(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
     for (const pugi::xml_node& cell : elements.children()) {
         if (cell.type() != pugi::node_element) continue;
         ++cells;
@@ -101,13 +167,38 @@ std::string CheckLevelDocument(const pugi::xml_node& level) {
                    "\"; a cell is 100 (picture) or 101 (empty)";
         }
         if (value == kPictureCell) ++pictureCells;
+        if (cells <= columns * rows) picture[static_cast<std::size_t>(cells - 1)] = value == kPictureCell;
     }
     if (cells != columns * rows) {
         return "it has " + std::to_string(cells) + " cells for a grid of " + std::to_string(columns) +
                " by " + std::to_string(rows);
     }
     if (pictureCells == 0) return "it has no picture cell (type 100): the first move would win it";
+
+    // The clue strips stand above and left of the board, as deep as their longest clues need.
+    const int cellWidth = pairs[0].values[0];
+    const int cellHeight = pairs[0].values[1];
+    const pugi::xml_node numbers = around.numbers;
+    const double above = StripReach(ChildForCellSize(around.ambient, "up_ear", cellWidth),
+                                    ChildForCellSize(numbers, "numbersUp", cellWidth), false,
+                                    MostClues(picture, columns, rows, false));
+    const double before = StripReach(ChildForCellSize(around.ambient, "left_ear", cellHeight),
+                                     ChildForCellSize(numbers, "numbersLeft", cellHeight), true,
+                                     MostClues(picture, columns, rows, true));
+    if (top - above < 0.0)
+        return "its column clues reach " + std::to_string(static_cast<long long>(above)) +
+               " pixels above its board at \"position\" \"" + positionAttribute.value() +
+               "\", past the top of the screen";
+    if (left - before < 0.0)
+        return "its row clues reach " + std::to_string(static_cast<long long>(before)) +
+               " pixels left of its board at \"position\" \"" + positionAttribute.value() +
+               "\", past the left of the screen";
     return {};
+}
+
+int ClueStripDepth(const pugi::xml_node& ear) {
+    const pugi::xml_attribute size = ear.attribute("size");
+    return size ? ToInt(size.value()) : 160;
 }
 
 KS_POINT LevelBlockCount(const KS_POINT& grid, const KS_POINT& block) {
@@ -124,3 +215,10 @@ KS_POINT LevelBoardSize(const KS_POINT& cellSize, const KS_POINT& grid, const KS
 }
 
 }  // namespace KES
+
+pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize) {
+    for (const pugi::xml_node variant : root.children("variant"))
+        if (variant.attribute("cell").as_int(0) == cellSize)
+            if (const pugi::xml_node child = variant.child(name)) return child;
+    return root.child(name);
+}

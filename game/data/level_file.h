@@ -17,9 +17,22 @@ constexpr int MAX_LEVEL_GRID = 200;
 constexpr int MAX_LEVEL_CELL_SIZE = 1024;
 constexpr int MAX_LEVEL_SHIFT = 1024;
 
+// The documents that lay out what is drawn around a board: "ambient" gives the depth of the two
+// clue strips, "numbers" where the clue numbers stand in them. A null one is not checked.
+struct LevelSurroundings {
+    pugi::xml_node ambient;
+    pugi::xml_node numbers;
+};
+
 // "" when the level (the document's first element) can be played; otherwise why not, in English.
-// A playable board lies wholly on the logical screen.
-std::string CheckLevelDocument(const pugi::xml_node& level);
+// A playable board lies wholly on the logical screen, and so do its block tiles (as large as the
+// "block" sprite's SIZE says) and its clue strips with their numbers, as far out as the level's
+// longest clues reach.
+std::string CheckLevelDocument(const pugi::xml_node& level, const LevelSurroundings& around = {});
+
+// The depth of a clue strip described by the "left_ear" or "up_ear" element: its "size", 160 when
+// it has none.
+int ClueStripDepth(const pugi::xml_node& ear);
 
 // Blocks across and down: whole blocks, rounded up; a block size of 0 makes the line one block.
 KS_POINT LevelBlockCount(const KS_POINT& grid, const KS_POINT& block);
@@ -29,3 +42,8 @@ KS_POINT LevelBoardSize(const KS_POINT& cellSize, const KS_POINT& grid, const KS
                         const KS_POINT& shift);
 
 }  // namespace KES
+
+// Gameplay documents drawn for one cell size may hold, beside their plain elements, "variant"
+// elements whose "cell" attribute names the cell size they are drawn for. The child `name` of the
+// variant for that cell size when it has one, else the root's own child.
+pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize);

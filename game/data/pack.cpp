@@ -8,6 +8,7 @@
 #include "engine/platform/main_thread.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
+#include "game/data/application.h"
 #include "game/data/level_file.h"
 #include "game/data/store.h"
 
@@ -34,18 +35,49 @@ bool IsLevelFileName(const std::string& file) {
 
 // Why the level file with that resource id cannot be played, "" when it can. The document is
 // freed again unless something held it already: a pack's group must stay free to unload.
-std::string CheckLevelFile(const std::string& id) {
+std::string CheckLevelFile(const std::string& id, const KES::LevelSurroundings& around) {
     auto lock = KES::KC_REPOSITORY::Lock();
     KES::KS_RESOURCE* record = KES::g_Repository ? KES::g_Repository->Find(id) : nullptr;
     if (!record) return "it cannot be found";
     const bool wasLoaded = record->loaded;
     pugi::xml_document* document = KES::AcquireXmlResource(id);
     if (!document) return "it cannot be read as XML";
-    const std::string reason = KES::CheckLevelDocument(document->document_element());
+    const std::string reason = KES::CheckLevelDocument(document->document_element(), around);
     KES::ReleaseXmlResource(document);
     if (!wasLoaded) record->Unload();
     return reason;
 }
+
+// The gameplay documents named by the edition that lay out the clue strips; released on
+// destruction. A document that is not named or not there is left unchecked: the level screen
+// reports it when it loads.
+class Surroundings {
+public:
+    Surroundings() {
+        const KCPropertyMap& settings = gcApplication::Instance().GameplaySettings();
+        m_ambient = Acquire(settings.GetConst("ambient").GetString());
+        m_numbers = Acquire(settings.GetConst("numbers").GetString());
+    }
+    ~Surroundings() {
+        for (pugi::xml_document* document : {m_ambient, m_numbers})
+            if (document) KES::ReleaseXmlResource(document);
+    }
+    Surroundings(const Surroundings&) = delete;
+    Surroundings& operator=(const Surroundings&) = delete;
+
+    KES::LevelSurroundings Nodes() const {
+        return {m_ambient ? m_ambient->document_element() : pugi::xml_node(),
+                m_numbers ? m_numbers->document_element() : pugi::xml_node()};
+    }
+
+private:
+    static pugi::xml_document* Acquire(const std::string& id) {
+        return id.empty() ? nullptr : KES::AcquireXmlResource(id);
+    }
+
+    pugi::xml_document* m_ambient = nullptr;
+    pugi::xml_document* m_numbers = nullptr;
+};
 
 }  // namespace
 
@@ -106,6 +138,7 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     // would shift the binding of every later level.
     std::erase_if(files, [](const std::string& f) { return !IsLevelFileName(f); });
     const bool tutorial = type == KEPack::TUTORIAL;
+    const Surroundings surroundings;
     std::string refused;
     for (std::size_t i = 0; i < files.size() && i < levels.items.size(); ++i) {
         const std::string& file = files[i];
@@ -116,7 +149,7 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
         level.properties.SetInt("number", static_cast<int>(i) + 1);
         level.properties.SetBool("is_open", tutorial);
         // A refused level keeps its place in the list but has no file to start.
-        const std::string reason = CheckLevelFile(path);
+        const std::string reason = CheckLevelFile(path, surroundings.Nodes());
         if (reason.empty())
             level.properties.SetString("path", path);
         else

@@ -83,16 +83,12 @@ bool gcAmbient::LoadEars(pugi::xml_node root) {
     // The strips' depth follows the cell size: the document may hold a pair per size.
     const pugi::xml_node leftElement = ChildForCellSize(root, "left_ear", settings->cellSize.y);
     const pugi::xml_node upElement = ChildForCellSize(root, "up_ear", settings->cellSize.x);
-    auto depth = [](pugi::xml_node ear) {
-        const pugi::xml_attribute size = ear.attribute("size");
-        return size ? KES::ToInt(size.value()) : 160;
-    };
     const gsProcess_Settings& s = *settings;
     if (!leftEar.Load(leftElement, s.blockShift.y, s.cellSize.y, s.grid.y, s.block.y)) return false;
     if (!upEar.Load(upElement, s.blockShift.x, s.cellSize.x, s.grid.x, s.block.x)) return false;
-    upEar.SetSize(static_cast<float>(s.boardSize.x), static_cast<float>(depth(upElement)));
+    upEar.SetSize(static_cast<float>(s.boardSize.x), static_cast<float>(KES::ClueStripDepth(upElement)));
     upEar.transform.position = {s.boardOrigin.x, s.boardOrigin.y, 0.0f};
-    leftEar.SetSize(static_cast<float>(s.boardSize.y), static_cast<float>(depth(leftElement)));
+    leftEar.SetSize(static_cast<float>(s.boardSize.y), static_cast<float>(KES::ClueStripDepth(leftElement)));
     leftEar.transform.position = {s.boardOrigin.x, s.boardOrigin.y + static_cast<float>(s.boardSize.y), 0.0f};
     leftEar.transform.rotation.z = -std::numbers::pi_v<float> / 2.0f;
     return true;

@@ -38,13 +38,6 @@ bool gsProcess_Settings::Load(const pugi::xml_node& node) {
     return true;
 }
 
-pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize) {
-    for (const pugi::xml_node variant : root.children("variant"))
-        if (variant.attribute("cell").as_int(0) == cellSize)
-            if (const pugi::xml_node child = variant.child(name)) return child;
-    return root.child(name);
-}
-
 const KES::G_ANIMATION* gsProcess_Settings::FindAnimation(const std::string& name) const {
     if (const auto sized = sizedAnimations.find(cellSize.x); sized != sizedAnimations.end()) {
         const auto it = sized->second.find(name);

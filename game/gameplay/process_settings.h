@@ -11,15 +11,11 @@
 #include "engine/graphics/animation.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
+#include "game/data/level_file.h"  // ChildForCellSize
 
 namespace pugi {
 class xml_node;
 }
-
-// Gameplay documents drawn for one cell size may hold, beside their plain elements, "variant"
-// elements whose "cell" attribute names the cell size they are drawn for. The child `name` of the
-// variant for that cell size when it has one, else the root's own child.
-pugi::xml_node ChildForCellSize(pugi::xml_node root, const char* name, int cellSize);
 
 struct gsProcess_Settings {
     KES::KS_POINT cellSize;       // "elSize"

@@ -2,6 +2,7 @@
 // the rest of the pack keeps its places, and only level files bind to levels.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "engine/core/message_box.h"
 #include "engine/platform/main_thread.h"
+#include "game/data/application.h"
 #include "game/data/level_file.h"
 #include "game/data/pack.h"
 #include "game/data/trophy.h"
@@ -112,6 +114,120 @@ TEST(LevelFile, ValuesNoLevelCanMeanAreRefusedWithTheReason) {
     }
 }
 
+// A level of the given geometry and picture (row by row, "#" a picture cell), with a block tile
+// as large as `tile` says ("" for none).
+std::string Picture(const std::string& settings, const std::vector<std::string>& rows,
+                    const std::string& tile = "") {
+    std::string cells;
+    for (const std::string& row : rows)
+        for (char c : row) cells += c == '#' ? "<c type=\"100\"/>" : "<c type=\"101\"/>";
+    const std::string block = tile.empty() ? "<block/>" : "<block><SIZE>" + tile + "</SIZE></block>";
+    return "<level><settings " + settings + ">" + block +
+           "<selection_yes/><selection_no/></settings><gElements>" + cells + "</gElements></level>";
+}
+
+// n rows of n cells, alternating (every line has n / 2 clues) or all picture cells (one clue).
+std::vector<std::string> Checkers(int n) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < n; ++y) {
+        std::string row;
+        for (int x = 0; x < n; ++x) row += (x + y) % 2 == 0 ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+std::vector<std::string> Solid(int n) {
+    return std::vector<std::string>(static_cast<std::size_t>(n),
+                                    std::string(static_cast<std::size_t>(n), '#'));
+}
+
+std::string Geometry(const std::string& cell, const std::string& grid, const std::string& position) {
+    return "elSize=\"" + cell + " " + cell + "\" grid=\"" + grid + " " + grid +
+           "\" block=\"5 5\" shiftBlock=\"-4 -4\" position=\"" + position + "\" bonuses=\"0\"";
+}
+
+// The clue strips and their numbers stand beside the board, the block tiles under it: each must
+// lie on the screen too. A 200 by 200 grid of 1-pixel cells fitted the board check, while its
+// clues ran 1,600 pixels up over the top of the screen.
+TEST(LevelFile, ClueStripsAndBlockTilesTheScreenCannotShowAreRefused) {
+    // The shipped strips: 168 pixels, 176 for 30-pixel cells; numbers 16 pixels apart.
+    pugi::xml_document ambient;
+    ASSERT_TRUE(ambient.load_string(R"(<ambient><left_ear size="168"/><up_ear size="168"/>
+        <variant cell="30"><left_ear size="176"/><up_ear size="176"/></variant>
+        <variant cell="31"><left_ear size="400"/><up_ear size="400"/></variant></ambient>)"));
+    pugi::xml_document numbers;
+    ASSERT_TRUE(numbers.load_string(R"(<numbers>
+        <numbersLeft interval="16" shift_first="12 13"/><numbersUp interval="16" shift_first="13 12"/>
+        <variant cell="30"><numbersLeft interval="20" shift_first="15 15"/>
+            <numbersUp interval="20" shift_first="15 14"/></variant></numbers>)"));
+    const KES::LevelSurroundings around{ambient.document_element(), numbers.document_element()};
+    struct Case {
+        const char* what;
+        std::string level;
+        const char* reason;  // a word of the reason; "" for a playable level
+    };
+    const std::vector<Case> cases = {
+        {"the shipped 20 by 20 layout", Picture(Geometry("26", "20", "696 468"), Checkers(20), "138 138"),
+         ""},
+        {"the shipped 15 by 15 layout", Picture(Geometry("30", "15", "700 472"), Checkers(15), "158 158"),
+         ""},
+        {"200 by 200 cells of 1 pixel", Picture(Geometry("1", "200", "696 468"), Checkers(200), "9 9"),
+         "column clues"},
+        {"one clue a line leaves the numbers in their strip",
+         Picture(Geometry("8", "40", "696 468"), Solid(40), "44 44"), ""},
+        {"twenty clues a column reach over the top",
+         Picture(Geometry("8", "40", "696 468"), Checkers(40), "44 44"), "column clues"},
+        {"twenty clues a row reach past the left edge",
+         Picture(Geometry("8", "40", "480 560"), Checkers(40), "44 44"), "row clues"},
+        {"a board that leaves its strip no room above",
+         Picture(Geometry("26", "20", "696 370"), Solid(20), "138 138"), "column clues"},
+        {"a board that leaves its strip no room to the left",
+         Picture(Geometry("26", "20", "370 468"), Solid(20), "138 138"), "row clues"},
+        {"the strip of its cell size is deeper",
+         Picture(Geometry("31", "10", "700 472"), Solid(10), "163 163"), "column clues"},
+        {"block tiles larger than the blocks", Picture(Geometry("26", "20", "696 468"), Solid(20), "400 400"),
+         "block tiles"},
+        {"block tiles of 1-pixel cells", Picture(Geometry("1", "200", "512 560"), Solid(200), "138 138"),
+         "block tiles"},
+        {"a block tile without a size", Picture(Geometry("26", "20", "696 468"), Solid(20)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(c.level.c_str()));
+        const std::string reason = KES::CheckLevelDocument(document.document_element(), around);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        }
+    }
+}
+
+// Every shipped level fits the screen with the strips and numbers the game ships.
+TEST(LevelFile, EveryShippedLevelFitsWithItsClueStrips) {
+    const std::filesystem::path shipped = std::filesystem::path(KES_SOURCE_DIR) / "Resources";
+    pugi::xml_document ambient;
+    pugi::xml_document numbers;
+    ASSERT_TRUE(ambient.load_file((shipped / "data/share/gameplay/ambient.xml").c_str()));
+    ASSERT_TRUE(numbers.load_file((shipped / "data/share/gameplay/numbers.xml").c_str()));
+    const KES::LevelSurroundings around{ambient.document_element(), numbers.document_element()};
+    int levels = 0;
+    for (const auto& folder : std::filesystem::directory_iterator(shipped)) {
+        const std::string name = folder.path().filename().string();
+        if (!folder.is_directory() || !(name.starts_with("pack") || name.starts_with("tutorial"))) continue;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path())) {
+            if (file.path().extension() != ".xml") continue;
+            SCOPED_TRACE(file.path().string());
+            pugi::xml_document document;
+            ASSERT_TRUE(document.load_file(file.path().c_str()));
+            EXPECT_EQ(KES::CheckLevelDocument(document.document_element(), around), "");
+            ++levels;
+        }
+    }
+    EXPECT_GT(levels, 100);
+}
+
 class LevelFilesInAPack : public gamedata_test::PackFixture {
 protected:
     void SetUp() override {
@@ -182,22 +298,36 @@ TEST_F(LevelFilesInAPack, BoardsTheScreenCannotShowAreLeftOutWithTheirReason) {
     gamedata_test::WriteDescription("pack01");
     struct File {
         const char* name;
-        std::string settings;
+        std::string level;
         const char* reason;
     };
     const std::vector<File> files = {
-        {"lvl01.xml", With("position", "3e38 -3e38"), "does not fit"},
-        {"lvl02.xml", With("grid", "200 200"), "larger than"},
-        {"lvl03.xml", With("elSize", "1024 1024"), "larger than"},
-        {"lvl04.xml", With("position", "-1e30 384"), "does not fit"},
-        {"lvl05.xml", With("position", "1e40 384"), "position"},
+        {"lvl01.xml", Level(With("position", "3e38 -3e38")), "does not fit"},
+        {"lvl02.xml", Level(With("grid", "200 200")), "larger than"},
+        {"lvl03.xml", Level(With("elSize", "1024 1024")), "larger than"},
+        {"lvl04.xml", Level(With("position", "-1e30 384")), "does not fit"},
+        {"lvl05.xml", Level(With("position", "1e40 384")), "position"},
+        // The strips come from the gameplay documents the edition names.
+        {"lvl06.xml", Picture(Geometry("1", "200", "696 468"), Checkers(200), "9 9"), "column clues"},
+        {"lvl07.xml", Picture(Geometry("26", "20", "696 468"), Checkers(20), "400 400"), "block tiles"},
     };
     gamedata_test::WritePages("pack01", static_cast<int>(files.size()));
-    for (const File& f : files) WriteResource(std::string("pack01/") + f.name, Level(f.settings));
+    for (const File& f : files) WriteResource(std::string("pack01/") + f.name, f.level);
+    WriteResource("gameplay/ambient.xml", R"(<ambient><left_ear size="168"/><up_ear size="168"/></ambient>)");
+    WriteResource("gameplay/numbers.xml", R"(<numbers><numbersLeft interval="16" shift_first="12 13"/>
+        <numbersUp interval="16" shift_first="13 12"/></numbers>)");
+    ASSERT_EQ(KES::LoadResources("gameplay"), 1);
+    KCPropertyMap& gameplay = gcApplication::Instance().GameplaySettings();
+    gameplay.SetString("ambient", "gameplay ambient.xml");
+    gameplay.SetString("numbers", "gameplay numbers.xml");
 
     KCPack pack;
     pack.Load("pack01", nullptr, KEPack::ORDINARY, "pack.xml");
     KES::RunMainThreadTasks();
+    gameplay.SetString("ambient", "");
+    gameplay.SetString("numbers", "");
+    // The documents were given back.
+    EXPECT_EQ(repo->Find("gameplay ambient.xml")->refCount, 0);
 
     ASSERT_EQ(g_Boxes.size(), 1u);
     EXPECT_NE(g_Boxes[0].find("left out"), std::string::npos) << g_Boxes[0];
