@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev llvm
   fonts-dejavu-core
+  xvfb
 )
 
 missing=()

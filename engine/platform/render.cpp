@@ -721,6 +721,10 @@ void KC_RENDER::Present(const std::vector<KS_PIXEL_RECT>& rects) {
     if (m_gl->flushAfterSwap) glFlush();
 }
 
+bool KC_RENDER::PresentsByCopy() const {
+    return m_gl && m_gl->bufferAge == BufferAge::CopySub;
+}
+
 int KC_RENDER::BackBufferAge() const {
     switch (m_gl->bufferAge) {
         case BufferAge::Glx: {

@@ -184,6 +184,9 @@ public:
     // no window manager to grant full screen, the window keeps its old size while SDL reports the
     // desktop's.
     static void DrawableSize(void* window, int& width, int& height);
+    // Whether changed frames reach the window as copied rectangles (Mesa's software rasteriser
+    // under GLX) rather than by swapping buffers.
+    bool PresentsByCopy() const;
 
     // Per frame: batches added, draws issued, words applied (zeroed by BeginFrame).
     std::uint32_t BatchesAdded() const { return m_batchesAdded; }

@@ -55,6 +55,7 @@ private:
 FakeClock g_Clock;
 int g_Drawn = 0;
 bool g_CaptureRequested = false;
+bool g_DrawWhole = false;
 Image g_Captured;
 std::vector<std::string> g_Boxes;
 
@@ -84,7 +85,7 @@ Image ReadBack() {
 // The software rasteriser needs tens of milliseconds to fill a frame: frames nobody looks at are
 // drawn in full but clipped to one pixel, and captured frames whole.
 void DrawOnlyWhenCaptured() {
-    if (g_CaptureRequested) {
+    if (g_CaptureRequested || g_DrawWhole) {
         glDisable(GL_SCISSOR_TEST);
     } else {
         glEnable(GL_SCISSOR_TEST);
@@ -574,6 +575,10 @@ std::string ShellFixture::Caption() const {
 
 const std::vector<std::string>& ShellFixture::Boxes() const {
     return g_Boxes;
+}
+
+void ShellFixture::DrawEveryFrameWhole(bool whole) {
+    g_DrawWhole = whole;
 }
 
 Image ShellFixture::CaptureFrame() {
