@@ -166,6 +166,49 @@ TEST_P(MenuLooks, LargeCountsStayWholeInsideTheirBadges) {
                  "1234567 coins");
 }
 
+// The hearts count is written on the heart, and the heart's picture has see-through corners: every
+// pixel of the number, for three and four digits and the most a profile's items allow, lies on the
+// heart's own red, none on the bar beside it.
+TEST_P(MenuLooks, HeartCountsStayOnTheHeart) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    auto* hearts = dynamic_cast<gcWindow_BarHealth*>(Window("Heart"));
+    ASSERT_NE(hearts, nullptr);
+    KES::KC_GUI_OBJECT* picture = Widget("Heart", 6);
+    const std::optional<Rect> rect = WidgetRect("Heart", 6);
+    ASSERT_TRUE(picture != nullptr && rect.has_value());
+    const Rect region = Grown(*rect, 24.0f);
+    hearts->heartsLabel->SetVisible(false);
+    const Image heartAlone = CaptureFrame();
+    hearts->heartsLabel->SetVisible(true);
+    auto onHeart = [&](int x, int y) {
+        const shell_test::Pixel p = heartAlone.At(x, y);
+        return p.r - p.g > 60;
+    };
+    for (const int count : {999, 1000, KCPlayer::kMaxItemCount}) {
+        SCOPED_TRACE(count);
+        Player()->health.count = count;
+        hearts->Refresh();
+        RunFrames(1);
+        ASSERT_EQ(hearts->heartsLabel->text, std::to_wstring(count));
+        if (count == 1000) Screenshot("30-heart-count");
+        const Image shown = CaptureFrame();
+        int outside = 0, drawn = 0;
+        for (int y = static_cast<int>(region.y); y < static_cast<int>(region.y + region.height); ++y)
+            for (int x = static_cast<int>(region.x); x < static_cast<int>(region.x + region.width); ++x) {
+                const shell_test::Pixel p = shown.At(x, y), q = heartAlone.At(x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) < 24) continue;
+                ++drawn;
+                if (!onHeart(x, y)) ++outside;
+            }
+        EXPECT_GT(drawn, 40) << "the count draws nothing";
+        const std::optional<Rect> box = ChangedPixels(shown, heartAlone, region);
+        EXPECT_EQ(outside, 0) << "pixels of the count off the heart; count drawn at "
+                              << (box ? Describe(*box) : std::string("nowhere")) << ", heart picture "
+                              << Describe(*rect);
+    }
+}
+
 TEST_P(MenuLooks, LargeHintCountShowsTheCapNotItsLastDigit) {
     ASSERT_NO_FATAL_FAILURE(ToPacks());
     Player()->SetItemCount("hint_start", 99999);

@@ -500,13 +500,17 @@ Image Halves(const Image& left, const Image& right) {
     return image;
 }
 
-Image HeartPicture(bool full) {
-    Image image(48, 48);
-    const Field heart = Heart(24, 25, 38);
+// A heart `width` pixels wide in a square picture, drawn as the 38-pixel heart of a 48-pixel one.
+Image HeartPicture(bool full, int size = 48, float width = 38.0f) {
+    Image image(size, size);
+    const float k = width / 38.0f;
+    // The 38-pixel heart's rows run from 11 to 42 of 48, 13 above the middle of its picture.
+    const float cx = static_cast<float>(size) / 2.0f, top = cx - 13.0f * k;
+    const Field heart = Heart(cx, top + 14.0f * k, width);
     if (full) {
         image.Shadow(heart, 0, 2, 2.5f, 0x50000000);
-        image.Fill(heart, Vertical(Shade(kHeart, 0.25f), Shade(kHeart, -0.1f), 8, 42));
-        image.Fill(Intersect(Grow(heart, -4.0f), Circle(16, 16, 6)), 0x59FFFFFF);
+        image.Fill(heart, Vertical(Shade(kHeart, 0.25f), Shade(kHeart, -0.1f), top - 3.0f * k, top + 31.0f * k));
+        image.Fill(Intersect(Grow(heart, -4.0f * k), Circle(cx - 8.0f * k, top + 5.0f * k, 6.0f * k)), 0x59FFFFFF);
         image.Border(heart, 1.8f, Shade(kHeart, -0.35f));
     } else {
         image.Fill(heart, 0x80E8E1D6);
@@ -1009,6 +1013,8 @@ int main(int argc, char** argv) {
     ok &= Save(starSmallFull, gui, "star_small_full.png");
     ok &= Save(HeartPicture(true), gui, "heart_full.png");
     ok &= Save(HeartPicture(false), gui, "heart_empty.png");
+    // The hearts bar writes the count on its heart: wide enough for four digits across its lobes.
+    ok &= Save(HeartPicture(true, 64, 56.0f), gui, "heart_badge.png");
     ok &= Save(CoinPicture(48), gui, "coin.png");
     ok &= Save(LockPicture(), gui, "lock.png");
 
