@@ -302,7 +302,7 @@ TEST_F(RealWindow, GrownAndShrunkUnderTheGame) {
     ExpectWindowShowsTheFrame("asked-size");
     const struct {
         int width, height;
-    } sizes[] = {{1200, 900}, {800, 600}, {1024, 768}, {640, 900}, {1280, 1024}, {1024, 768}};
+    } sizes[] = {{800, 600}, {1024, 768}, {1200, 900}, {640, 900}, {1280, 1024}, {1024, 768}};
     for (const auto& size : sizes) {
         ResizeWindow(0, 0, size.width, size.height);
         ExpectWindowShowsTheFrame(std::to_string(size.width) + "x" + std::to_string(size.height));
