@@ -8,7 +8,6 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <epoxy/gl.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -155,22 +154,6 @@ protected:
     void TearDown() override {
         DrawEveryFrameWhole(false);
         ShellFixture::TearDown();
-    }
-
-    // The renderer's back buffer as it is now, top row first.
-    static Image ReadBackBuffer() {
-        Image image;
-        image.width = KES::g_Render->BackBufferWidth();
-        image.height = KES::g_Render->BackBufferHeight();
-        const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-        std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(image.height));
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-        image.rgba.resize(bottomUp.size());
-        for (int y = 0; y < image.height; ++y)
-            std::copy_n(&bottomUp[static_cast<std::size_t>(image.height - 1 - y) * row], row,
-                        &image.rgba[static_cast<std::size_t>(y) * row]);
-        return image;
     }
 
     static void ExpectSamePicture(const Image& drawn, const Image& shown, const std::string& name) {

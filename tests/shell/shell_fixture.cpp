@@ -577,6 +577,10 @@ const std::vector<std::string>& ShellFixture::Boxes() const {
     return g_Boxes;
 }
 
+Image ShellFixture::ReadBackBuffer() {
+    return ReadBack();
+}
+
 void ShellFixture::DrawEveryFrameWhole(bool whole) {
     g_DrawWhole = whole;
 }

@@ -151,6 +151,8 @@ protected:
     // --- pixels ---
     // Draws one more frame and returns what it showed.
     Image CaptureFrame();
+    // The renderer's back buffer as it is now, top row first.
+    static Image ReadBackBuffer();
     // Every frame drawn whole, not clipped to one pixel: for tests that look at a real window.
     static void DrawEveryFrameWhole(bool whole);
     // Captures a frame and writes it to <build>/screens/<name>-<language>.png; returns the path.
