@@ -1,5 +1,7 @@
 #include "game/shell/window_helpers.h"
 
+#include <algorithm>
+
 #include "engine/core/format.h"
 #include "engine/core/string_utils.h"
 #include "engine/graphics/font.h"
@@ -61,6 +63,13 @@ KES::KC_GUI_IMAGE* gcFindImage(const KCWindow* window, int id) {
 
 void gcSetLabelText(const KCWindow* window, int id, const std::wstring& text) {
     if (KES::KC_GUI_WLABEL* label = gcFindLabel(window, id)) label->SetText(text);
+}
+
+void gcFitBesideCaption(const KES::KC_GUI_WLABEL& caption, KES::KC_GUI_WLABEL& number, float gap) {
+    const float captionEnd = caption.transform->position.x + caption.DrawnWidth();
+    const float room = number.transform->position.x - captionEnd - gap;
+    // Never 0, which would mean any width.
+    number.maxWidth = std::max(1, static_cast<int>(room));
 }
 
 void gcSetWidgetVisible(const KCWindow* window, int id, bool visible) {

@@ -41,6 +41,11 @@ KES::KC_GUI_OBJECT* gcFindWidget(const KCWindow* window, int id);
 void gcSetLabelText(const KCWindow* window, int id, const std::wstring& text);
 void gcSetWidgetVisible(const KCWindow* window, int id, bool visible);
 
+// A row of a result card: a caption from the row's left and a number right-aligned at its end, both
+// under one parent. The number is shrunk to the room the caption leaves it with a gap of `gap`
+// pixels, so the two never run together whatever the language or the number.
+void gcFitBesideCaption(const KES::KC_GUI_WLABEL& caption, KES::KC_GUI_WLABEL& number, float gap);
+
 // The name as it fits into `format` (one %s) within maxWidth pixels of the font: whole when it
 // fits, otherwise cut at the end and closed with an ellipsis. No limit when maxWidth is 0 or less.
 std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,

@@ -210,6 +210,16 @@ void gcWindow_GameFinish::OnLoadSettings(pugi::xml_node node) {
         }
 }
 
+void gcWindow_GameFinish::Draw() {
+    constexpr float kCaptionGap = 12.0f;
+    for (const int id : {ID_TIME, ID_HINTS, ID_ERRORS, ID_MONEY_EARNED, ID_BEST_TIME, ID_MONEY}) {
+        const KES::KC_GUI_WLABEL* caption = gcFindLabel(this, id + CAPTION_OFFSET);
+        KES::KC_GUI_WLABEL* number = gcFindLabel(this, id);
+        if (caption != nullptr && number != nullptr) gcFitBesideCaption(*caption, *number, kCaptionGap);
+    }
+    KCWindow::Draw();
+}
+
 void gcWindow_GameFinish::SetMoneyLabels() {
     if (result != nullptr) gcSetLabelText(this, ID_MONEY_EARNED, KES::ToWString(result->moneyEarned));
     if (const gcPlayer* player = gcCurrentPlayer())

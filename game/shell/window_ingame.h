@@ -66,6 +66,8 @@ public:
         ID_BEST_TIME = 8,
         ID_TITLE = 9,
         ID_MONEY = 10,
+        // Each number's caption has the number's id plus this.
+        CAPTION_OFFSET = 20,
     };
 
     std::wstring titleFormat;
@@ -84,6 +86,9 @@ public:
     // The star's wobble and its appearance after the delay; its sound plays as the wobble begins.
     void AnimateStar(KES::KC_GUI_IMAGE* image, Closure<void()> sound, float delay);
 
+    // Each number fitted beside its caption first: the numbers change while the card is up (the
+    // money), and the captions' fonts are loaded only when the card opens.
+    void Draw() override;
     void OnLoadSettings(pugi::xml_node node) override;
     void OnShowBegin() override;
     void OnShown() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/format.h"
 #include "engine/gui/button.h"
 #include "engine/gui/label.h"
 #include "engine/gui/window.h"
@@ -21,6 +22,7 @@
 #include "game/shell/game.h"
 #include "game/shell/window_bars.h"
 #include "game/shell/window_helpers.h"
+#include "game/shell/window_ingame.h"
 #include "game/shell/window_packs.h"
 #include "game/shell/window_title.h"
 #include "game_steps.h"
@@ -206,6 +208,87 @@ TEST_P(MenuLooks, HeartCountsStayOnTheHeart) {
         EXPECT_EQ(outside, 0) << "pixels of the count off the heart; count drawn at "
                               << (box ? Describe(*box) : std::string("nowhere")) << ", heart picture "
                               << Describe(*rect);
+    }
+}
+
+// Every card that writes a number beside its caption, filled with the largest text each number can
+// take (a time clamped to 2^31 - 1 seconds, counts and money up to 2^31 - 1): caption and number keep
+// a visible gap, and both stay on the card's face.
+TEST_P(MenuLooks, NumbersBesideTheirCaptionsKeepAGapAndStayOnTheirCards) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+    const std::wstring largestCount = L"2147483647";
+    const std::wstring largestTime = KES::FormatTime(2147483647.0f);
+    ASSERT_EQ(largestTime, L"596523:14:07");
+    SetMoney(2147483647);
+    struct Row {
+        int caption;
+        int number;
+        const std::wstring* text;
+        bool captionFirst;  // the caption left of the number
+    };
+    using Finish = gcWindow_GameFinish;
+    const int captioned = Finish::CAPTION_OFFSET;
+    const std::vector<Row> finishRows = {
+        {Finish::ID_TIME + captioned, Finish::ID_TIME, &largestTime, true},
+        {Finish::ID_BEST_TIME + captioned, Finish::ID_BEST_TIME, &largestTime, true},
+        {Finish::ID_ERRORS + captioned, Finish::ID_ERRORS, &largestCount, true},
+        {Finish::ID_HINTS + captioned, Finish::ID_HINTS, &largestCount, true},
+        {Finish::ID_MONEY_EARNED + captioned, Finish::ID_MONEY_EARNED, &largestCount, true},
+        {Finish::ID_MONEY + captioned, Finish::ID_MONEY, &largestCount, true},
+    };
+    const std::wstring largestMoney = largestCount, largestBonus = L"+" + largestCount;
+    struct Card {
+        const char* window;
+        std::vector<Row> rows;
+    };
+    const Card cards[] = {
+        {"GP_Finish", finishRows},
+        {"Tutorial_Finish", finishRows},
+        // The money beside the offer wall's caption; the bonus beside its coin.
+        {"Shop", {{14, 2, &largestMoney, false}}},
+        {"Trophy_Get", {{13, 3, &largestBonus, true}}},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.window);
+        if (auto* finish = dynamic_cast<gcWindow_GameFinish*>(Window(card.window))) finish->Setup(nullptr);
+        ASSERT_NE(Windows()->ShowWindow(card.window, false), nullptr);
+        ASSERT_TRUE(WaitForWindow(card.window));
+        ASSERT_TRUE(Settle());
+        for (const Row& row : card.rows) gcSetLabelText(Window(card.window), row.number, *row.text);
+        RunFrames(120);  // the stars of the finish cards have come
+        const std::optional<Rect> panel = WidgetRect(card.window, card.window == std::string("Trophy_Get") ||
+                                                                          card.window == std::string("Shop")
+                                                                      ? 10
+                                                                      : 0);
+        ASSERT_TRUE(panel.has_value());
+        // The face, inside the room the panel's pieces leave for their shadow.
+        const Rect face = Grown(*panel, -14.0f);
+        Screenshot(std::string("31-captions-") + card.window);
+        for (const Row& row : card.rows) {
+            SCOPED_TRACE(row.number);
+            KES::KC_GUI_OBJECT* caption = Widget(card.window, row.caption);
+            KES::KC_GUI_OBJECT* number = Widget(card.window, row.number);
+            ASSERT_TRUE(caption != nullptr && number != nullptr);
+            // The row's band of the card: nothing else there changes between two frames.
+            const float y = number->transform->GetWorld().position.y;
+            const Rect band{panel->x, y - 20.0f, panel->width, 40.0f};
+            const std::optional<Rect> captionBox = DrawnBox(caption, band);
+            const std::optional<Rect> numberBox = DrawnBox(number, band);
+            ASSERT_TRUE(captionBox.has_value() && numberBox.has_value());
+            const Rect& left = row.captionFirst ? *captionBox : *numberBox;
+            const Rect& right = row.captionFirst ? *numberBox : *captionBox;
+            EXPECT_GE(right.x - (left.x + left.width), 6.0f)
+                << "caption " << Describe(*captionBox) << " and number " << Describe(*numberBox) << " run together";
+            EXPECT_TRUE(Inside(*captionBox, face)) << "caption " << Describe(*captionBox) << ", card " << Describe(face);
+            EXPECT_TRUE(Inside(*numberBox, face)) << "number " << Describe(*numberBox) << ", card " << Describe(face);
+            // Shrunk to fit, but still a number one reads: at least half its natural height.
+            auto* label = dynamic_cast<KES::KC_GUI_WLABEL*>(number);
+            ASSERT_NE(label, nullptr);
+            EXPECT_GE(label->DrawnWidth(), 0.5f * static_cast<float>(label->font.GetLineWidth(label->text)));
+        }
+        Windows()->HideWindow(card.window, false);
+        ASSERT_TRUE(WaitForWindowGone(card.window));
     }
 }
 
