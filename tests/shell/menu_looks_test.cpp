@@ -24,6 +24,7 @@
 #include "game/shell/window_helpers.h"
 #include "game/shell/window_ingame.h"
 #include "game/shell/window_packs.h"
+#include "game/shell/window_shop.h"
 #include "game/shell/window_title.h"
 #include "game_steps.h"
 
@@ -290,6 +291,37 @@ TEST_P(MenuLooks, NumbersBesideTheirCaptionsKeepAGapAndStayOnTheirCards) {
         Windows()->HideWindow(card.window, false);
         ASSERT_TRUE(WaitForWindowGone(card.window));
     }
+
+    // The shop's rows: the price beside its coin on the buy button, at the nine digits the store
+    // allows, stays on the button's face.
+    auto* shop = dynamic_cast<gcWindow_Shop*>(Windows()->ShowWindow("Shop", false));
+    ASSERT_NE(shop, nullptr);
+    ASSERT_TRUE(WaitForWindow("Shop"));
+    int rows = 0;
+    for (KCPagesItem* row : shop->pages.items) {
+        if (row->gui == nullptr) continue;
+        if (auto* price = dynamic_cast<KES::KC_GUI_WLABEL*>(row->gui->root->FindById(4))) price->SetText("999999999");
+    }
+    RunFrames(2);
+    Screenshot("31-captions-shop-prices");
+    for (KCPagesItem* row : shop->pages.items) {
+        if (row->gui == nullptr) continue;
+        KES::KC_GUI_OBJECT* button = row->gui->root->FindById(1);
+        KES::KC_GUI_OBJECT* coin = row->gui->root->FindById(21);
+        KES::KC_GUI_OBJECT* price = row->gui->root->FindById(4);
+        const std::optional<Rect> face = WidgetRect(button);
+        if (face == std::nullopt || coin == nullptr || price == nullptr || !button->visible) continue;
+        ++rows;
+        const Rect band = Grown(*face, 8.0f);
+        const std::optional<Rect> coinBox = DrawnBox(coin, band), priceBox = DrawnBox(price, band);
+        ASSERT_TRUE(coinBox.has_value() && priceBox.has_value());
+        EXPECT_GE(priceBox->x - (coinBox->x + coinBox->width), 2.0f)
+            << "coin " << Describe(*coinBox) << " and price " << Describe(*priceBox);
+        // The button's face: 5 pixels in from each side of its column.
+        EXPECT_TRUE(Inside(*priceBox, Rect{face->x + 5.0f, face->y, face->width - 10.0f, face->height}))
+            << "price " << Describe(*priceBox) << ", button " << Describe(*face);
+    }
+    EXPECT_GT(rows, 0) << "no row with a buy button shown";
 }
 
 TEST_P(MenuLooks, LargeHintCountShowsTheCapNotItsLastDigit) {
