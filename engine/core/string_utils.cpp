@@ -4,8 +4,6 @@
 #include <locale>
 #include <sstream>
 
-#include <pugixml.hpp>
-
 namespace KES {
 
 namespace {
@@ -177,11 +175,80 @@ int ParsePlatform(std::string_view text) {
 }
 
 std::wstring ToWide(std::string_view utf8) {
-    return pugi::as_wide(std::string(utf8));
+    constexpr wchar_t kReplacement = 0xFFFD;
+    std::wstring wide;
+    wide.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80) {
+            wide.push_back(static_cast<wchar_t>(lead));
+            ++i;
+            continue;
+        }
+        // The lead byte limits the second byte so that no overlong form, surrogate or code point
+        // beyond U+10FFFF gets through.
+        std::size_t length = 0;
+        char32_t code = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            code = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            code = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t n = 1;
+        for (; n < length && i + n < utf8.size(); ++n) {
+            const auto next = static_cast<unsigned char>(utf8[i + n]);
+            if (next < low || next > high) break;
+            code = (code << 6) | (next & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+        }
+        // A broken sequence becomes one replacement character for the bytes it took.
+        if (length == 0 || n < length) {
+            wide.push_back(kReplacement);
+            i += n;
+            continue;
+        }
+        wide.push_back(static_cast<wchar_t>(code));
+        i += length;
+    }
+    return wide;
 }
 
 std::string ToUtf8(std::wstring_view wide) {
-    return pugi::as_utf8(std::wstring(wide));
+    std::string utf8;
+    utf8.reserve(wide.size());
+    for (const wchar_t character : wide) {
+        auto code = static_cast<char32_t>(character);
+        // A surrogate or a value beyond Unicode has no UTF-8 form.
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = 0xFFFD;
+        if (code < 0x80) {
+            utf8.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            utf8.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            utf8.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            utf8.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            utf8.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+    return utf8;
 }
 
 }  // namespace KES

@@ -60,7 +60,9 @@ std::vector<std::string_view> SplitNumberFields(std::string_view text);
 // 1 for a text starting with O or o, 2 for I or i, 3 for A or a, otherwise 0.
 int ParsePlatform(std::string_view text);
 
-// UTF-8 <-> wide text (32-bit wchar_t here), through pugixml's converters.
+// UTF-8 <-> wide text (32-bit wchar_t here). What has no form on the other side (a malformed
+// UTF-8 sequence, a surrogate, a value beyond U+10FFFF) becomes U+FFFD, so that what is written is
+// always valid UTF-8.
 std::wstring ToWide(std::string_view utf8);
 std::string ToUtf8(std::wstring_view wide);
 

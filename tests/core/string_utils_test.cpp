@@ -3,6 +3,7 @@
 #include <climits>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/string_utils.h"
@@ -169,6 +170,32 @@ TEST(WideText, RoundTripsUtf8) {
     EXPECT_EQ(wide, L"Ошибка \u20AC \U0001F600 abc");
     EXPECT_EQ(KES::ToUtf8(wide), utf8);
     EXPECT_EQ(KES::ToWide(""), L"");
+}
+
+// What has no form on the other side becomes U+FFFD, one for each broken sequence (as long as it
+// went on being valid), so that text written out is always valid UTF-8.
+TEST(WideText, WhatCannotBeEncodedBecomesTheReplacementCharacter) {
+    const std::pair<std::string, std::wstring> fromUtf8[] = {
+        {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},              // an encoded surrogate
+        {"a\x80z", L"a\uFFFDz"},                                // a lone continuation byte
+        {"\xC0\xAF", L"\uFFFD\uFFFD"},                          // an overlong "/"
+        {"\xE2\x82", L"\uFFFD"},                                // cut short
+        {"\xE2\x82x", L"\uFFFDx"},                              // cut short before more text
+        {"\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},    // beyond U+10FFFF
+        {"\xFF\xFE", L"\uFFFD\uFFFD"},
+        {"\xEF\xBF\xBD", L"\uFFFD"},                            // the character itself
+        {"\xF4\x8F\xBF\xBF", L"\U0010FFFF"},
+    };
+    for (const auto& [utf8, wide] : fromUtf8) EXPECT_EQ(KES::ToWide(utf8), wide) << utf8;
+
+    const std::pair<std::wstring, std::string> toUtf8[] = {
+        {std::wstring(1, static_cast<wchar_t>(0xD800)), "\xEF\xBF\xBD"},
+        {std::wstring{L'a', static_cast<wchar_t>(0xDFFF), L'b'}, "a\xEF\xBF\xBD" "b"},
+        {std::wstring(1, static_cast<wchar_t>(0x110000)), "\xEF\xBF\xBD"},
+        {std::wstring(1, static_cast<wchar_t>(-1)), "\xEF\xBF\xBD"},
+        {L"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+    };
+    for (const auto& [wide, utf8] : toUtf8) EXPECT_EQ(KES::ToUtf8(wide), utf8);
 }
 
 }  // namespace
