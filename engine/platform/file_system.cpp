@@ -118,6 +118,12 @@ bool WriteTempFile(const std::string& path, const void* data, std::size_t size, 
 // replaced in one step. A hard link costs nothing; file systems without links get a copy.
 bool KeepBackup(const std::string& file, const std::string& name, mode_t mode) {
     const std::string backup = name + ".bak";
+    // A write killed after keeping its backup leaves the file and the backup one file: the backup
+    // already holds it (and rename would leave the temporary link behind).
+    struct stat current {}, kept {};
+    if (stat(file.c_str(), &current) == 0 && lstat(backup.c_str(), &kept) == 0 &&
+        current.st_dev == kept.st_dev && current.st_ino == kept.st_ino)
+        return true;
     std::string temp = name + ".baktmpXXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return false;
@@ -319,7 +325,8 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
     return WithSlash(base) + company + "/" + product + "/";
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size) {
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size, std::string* failedFile) {
+    if (failedFile) *failedFile = path;
     if (path.empty() || path.back() == '/' || (size > 0 && !data)) {
         errno = EINVAL;
         return false;
@@ -339,7 +346,12 @@ bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size
 
     std::string temp;
     if (!WriteTempFile(file, data, size, mode, temp)) return false;
-    if ((hadFile && !KeepBackup(file, path, mode)) || rename(temp.c_str(), file.c_str()) != 0) {
+    if (hadFile && !KeepBackup(file, path, mode)) {
+        if (failedFile) *failedFile = path + ".bak";
+        RemoveQuietly(temp);
+        return false;
+    }
+    if (rename(temp.c_str(), file.c_str()) != 0) {
         RemoveQuietly(temp);
         return false;
     }

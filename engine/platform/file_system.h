@@ -90,7 +90,8 @@ std::string UserDataFolder(const std::string& company, const std::string& produc
 // write it. Temporary files that earlier writes of path left behind (killed half-way) are removed
 // first: one writer per file is assumed. A symbolic link at path stays in place: the file it points
 // to is replaced in its own folder, and the backup is kept as path + ".bak". On failure errno tells
-// why.
-bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size);
+// why and failedFile (when given) names the file that could not be written: path, or its backup.
+bool WriteFileAtomic(const std::string& path, const void* data, std::size_t size,
+                     std::string* failedFile = nullptr);
 
 }  // namespace KES

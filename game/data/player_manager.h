@@ -30,6 +30,8 @@ public:
     };
 
     static constexpr const char* kFileName = "players.xml";
+    // A file with another root element is not a list of profiles: it is damaged.
+    static constexpr const char* kRootName = "Players";
 
     KCPlayerManager() = default;
     KCPlayerManager(const KCPlayerManager&) = delete;
@@ -39,12 +41,15 @@ public:
     // Not owned; profiles read from the file start from its volumes and hearts.
     void SetProfileTemplate(const gcPlayer* profileTemplate) { m_template = profileTemplate; }
 
-    // Reads folder + "players.xml" (folder ends in "/"). False when there is no file or it could not
-    // be used; the delegate hears OnPlayersLoaded in every case.
+    // Reads folder + "players.xml" (folder ends in "/"). A file that is missing or damaged beside an
+    // intact ".bak" gives the backup's profiles, written back as the file at once (the ".bak" stays)
+    // and the player told. False when no profiles could be read; the delegate hears OnPlayersLoaded
+    // in every case.
     bool Load(const std::string& folder);
     // Writes folder + "players.xml" atomically, keeping the previous file as ".bak". False when
-    // nothing was written: no folder, profiles never loaded, or a write error.
-    bool Save(const std::string& folder) const;
+    // nothing was written: no folder, profiles never loaded, or a write error; failedFile (when
+    // given) then names the file that could not be written, and errno tells why.
+    bool Save(const std::string& folder, std::string* failedFile = nullptr) const;
     // False when Save refuses by design (no folder, profiles never loaded): the player was told at
     // start-up, and a false Save is then no failure to report.
     bool MaySave(const std::string& folder) const {

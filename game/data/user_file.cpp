@@ -5,17 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
-#include "engine/platform/xml_document.h"
 #include "game/data/game_player.h"
 
 namespace {
-
-// Far above any real profile list; a bigger file is kept, not parsed.
-constexpr off_t kMaxUserFileSize = static_cast<off_t>(KES::MAX_XML_SIZE);
 
 // A free name beside path for a file that must be kept: path + ".broken-<UTC time>" (+ "-n");
 // "" when none can be found.
@@ -44,7 +42,11 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return KEUserFile::Unreadable;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxUserFileSize;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok && static_cast<std::uintmax_t>(info.st_size) > kMaxUserFileSize) {
+        close(fd);
+        return KEUserFile::TooLarge;
+    }
     if (ok) {
         bytes.resize(static_cast<std::size_t>(info.st_size));
         std::size_t done = 0;
@@ -61,29 +63,32 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
     return ok ? KEUserFile::Read : KEUserFile::Unreadable;
 }
 
-// Read, Missing, Unreadable, or NotMovable standing for "did not parse".
-KEUserFile Parse(const std::string& path, pugi::xml_document& document) {
+// Read, Missing, Unreadable, TooLarge, or NotMovable standing for "did not parse" (or has another
+// root than the one asked for).
+KEUserFile Parse(const std::string& path, pugi::xml_document& document, const char* root) {
     document.reset();
     std::vector<char> bytes;
     const KEUserFile status = ReadBytes(path, bytes);
     if (status != KEUserFile::Read) return status;
-    if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) return KEUserFile::Unreadable;
+    if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) return KEUserFile::TooLarge;
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
-    if (parsed) return KEUserFile::Read;
+    if (parsed && (!root || std::strcmp(document.document_element().name(), root) == 0))
+        return KEUserFile::Read;
     document.reset();
+    if (parsed) return KEUserFile::NotMovable;
     // Out of memory says nothing about the file: keep it where it is.
     return parsed.status == pugi::status_out_of_memory ? KEUserFile::Unreadable : KEUserFile::NotMovable;
 }
 
 }  // namespace
 
-bool ReadIntactUserFile(const std::string& path, pugi::xml_document& document) {
-    return Parse(path, document) == KEUserFile::Read;
+bool ReadIntactUserFile(const std::string& path, pugi::xml_document& document, const char* root) {
+    return Parse(path, document, root) == KEUserFile::Read;
 }
 
-gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document) {
+gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document, const char* root) {
     gsUserFileRead result;
-    result.status = Parse(path, document);
+    result.status = Parse(path, document, root);
     if (result.status != KEUserFile::NotMovable) return result;
     const std::string aside = BrokenFileName(path);
     if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0) {

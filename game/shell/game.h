@@ -231,9 +231,10 @@ private:
     // Keeps the player's account of one file's save: a failure is told once, and again only after
     // a later save of the file has worked. A new failure adds the text of textKey and the path to
     // notice.
-    // error: errno of a failed save.
+    // error: errno of a failed save; failedFile: the file that could not be written, when not path
+    // itself (its backup).
     void NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
-                  std::string& notice) const;
+                  std::string& notice, const std::string& failedFile = {}) const;
     // Forgets the last player handled by CheckAllTrophies once that profile has left the manager.
     void ForgetRemovedTrophyPlayer();
     // Cursor, screen mode and volumes of a profile.

@@ -59,12 +59,13 @@ void gcGame::SavePlayers() {
     m_data->packs.StoreProgress(m_data->players.GetCurrentPlayer());
     std::string notice;
     errno = 0;
-    const bool playersSaved = m_data->players.Save(folder);
+    std::string playersFailed;
+    const bool playersSaved = m_data->players.Save(folder, &playersFailed);
     const int playersError = playersSaved ? 0 : errno;
     // A refusal by design was told at start-up.
     if (m_data->players.MaySave(folder))
         NoteSave(playersSaved, playersError, m_playersSaveFailing, folder + KCPlayerManager::kFileName,
-                 "save_txt_progress_failed", notice);
+                 "save_txt_progress_failed", notice, playersFailed);
     errno = 0;
     const bool settingsSaved = app.SaveUserConfig();
     const int settingsError = settingsSaved ? 0 : errno;
@@ -78,14 +79,16 @@ void gcGame::SavePlayers() {
 }
 
 void gcGame::NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
-                      std::string& notice) const {
+                      std::string& notice, const std::string& failedFile) const {
     if (saved) {
         failing = false;
         return;
     }
     if (failing) return;
     failing = true;
-    std::fprintf(stderr, "Saving \"%s\" failed: %s\n", path.c_str(),
+    // The reason belongs to the file that failed: the backup beside path, say.
+    const std::string culprit = failedFile.empty() || failedFile == path ? "" : "\"" + failedFile + "\": ";
+    std::fprintf(stderr, "Saving \"%s\" failed: %s%s\n", path.c_str(), culprit.c_str(),
                  error != 0 ? std::strerror(error) : "not written");
     notice += m_strings->Get(textKey) + "\n" + path + "\n\n";
 }
@@ -109,7 +112,7 @@ void gcGame::ForgetRemovedTrophyPlayer() {
 }
 
 void gcGame::OnPlayersLoaded(KCPlayerManager* manager) {
-    if (EditionInt("default_player") != 0 && manager->GetPlayers().empty()) CreatePlayer(L"player");
+    if (EditionInt("default_player") != 0 && manager->GetPlayers().empty()) CreatePlayer(m_strings->GetWide("title_txt_default_player"));
     if (manager->GetCurrentPlayer()) return;
     if (IsDesktop()) {
         SetSystemCursor(!m_defaultPlayer.gameCursor);

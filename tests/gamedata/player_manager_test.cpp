@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "engine/core/string_utils.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
+#include "game/data/user_file.h"
 #include "pack_fixture.h"
 
 namespace fs = std::filesystem;
@@ -334,9 +337,185 @@ TEST_F(PlayerManagerTest, BrokenFileWithAGoodBackupRestoresTheBackup) {
     ASSERT_EQ(g_Boxes.size(), 1u);
     EXPECT_NE(g_Boxes[0].find("restored"), std::string::npos);
 
+    // The restored profiles are the file again at once; the backup stays as it was.
     const std::string backup = ReadFile(File().string() + ".bak");
+    KCPlayerManager reread;
+    EXPECT_TRUE(reread.Load(folder));
+    EXPECT_EQ(reread.GetPlayerNames(), (std::vector<std::wstring>{L"Anna"}));
+    EXPECT_EQ(ReadFile(File().string() + ".bak"), backup);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+}
+
+// A players file lost beside an intact backup, or damaged beside one: the start restores the
+// backup, tells the player, and writes it back as the file before anything else happens, so that a
+// start closed (or killed) at any later moment leaves the progress in the file.
+struct RestoreCase {
+    const char* label;
+    const char* players;  // null: no file
+    const char* told;     // in the notice
+};
+
+class BackupRestore : public PlayerManagerTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(BackupRestore, TheBackupBecomesTheFileAtOnceAndIsKept) {
+    const RestoreCase& c = GetParam();
+    const std::string backup =
+        "<Players current=\"Boris\"><player name=\"Anna\"/><player name=\"Boris\"><statistic>"
+        "<param key=\"money\" value=\"120\"/></statistic></player></Players>";
+    fs::create_directories(folder);
+    WriteFile(File().string() + ".bak", backup);
+    if (c.players) WriteFile(File(), c.players);
+
+    {
+        Log log;
+        KCPlayerManager manager;
+        manager.SetDelegate(&log);
+        EXPECT_TRUE(manager.Load(folder));
+        EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::Loaded);
+        EXPECT_EQ(log.calls, (std::vector<std::string>{"changed Anna", "loaded", "changed Boris"}));
+        ASSERT_EQ(g_Boxes.size(), 1u);
+        EXPECT_NE(g_Boxes[0].find(c.told), std::string::npos) << g_Boxes[0];
+        EXPECT_NE(g_Boxes[0].find("restored"), std::string::npos) << g_Boxes[0];
+        // Closed here, before any save point.
+    }
+    EXPECT_EQ(ReadFile(File().string() + ".bak"), backup);
+
+    g_Boxes.clear();
+    KCPlayerManager again;
+    EXPECT_TRUE(again.Load(folder));
+    EXPECT_TRUE(g_Boxes.empty());  // the file is whole again: nothing to tell
+    EXPECT_EQ(again.GetPlayerNames(), (std::vector<std::wstring>{L"Anna", L"Boris"}));
+    ASSERT_NE(again.GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(again.GetCurrentPlayer()->name, L"Boris");
+    EXPECT_EQ(static_cast<gcPlayer*>(again.GetCurrentPlayer())->statistics.GetConst("money").GetInt(), 120);
+    EXPECT_EQ(ReadFile(File().string() + ".bak"), backup);
+}
+
+const RestoreCase kRestoreCases[] = {
+    {"Missing", nullptr, "players.xml.bak"},
+    {"Truncated", "<Players current=\"Anna\"><player name=\"Anna\">", ".broken-"},
+    {"Empty", "", ".broken-"},
+    {"AnotherRoot", "<Profiles><player name=\"Chen\"/></Profiles>", ".broken-"},
+    {"ABareProfile", "<player name=\"Chen\"><playeritems/></player>", ".broken-"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, BackupRestore, ::testing::ValuesIn(kRestoreCases),
+                         [](const ::testing::TestParamInfo<RestoreCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// Without a backup, a file that is not a list of profiles is damaged all the same: kept aside,
+// the player told, and the game starts without players rather than with a profile made of parts.
+TEST_F(PlayerManagerTest, AFileOfAnotherRootIsMovedAsideAndTold) {
+    for (const char* text : {"<Profiles><player name=\"Chen\"/></Profiles>",
+                             "<player name=\"x\"><playeritems/><levels/></player>", "<players/>"}) {
+        SCOPED_TRACE(text);
+        fs::remove_all(folder);
+        WritePlayers(text);
+        g_Boxes.clear();
+        KCPlayerManager manager;
+        EXPECT_FALSE(manager.Load(folder));
+        EXPECT_TRUE(manager.GetPlayers().empty());
+        EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::FirstRun);
+        ASSERT_FALSE(manager.GetMovedAsidePath().empty());
+        EXPECT_EQ(ReadFile(manager.GetMovedAsidePath()), text);
+        EXPECT_FALSE(fs::exists(File()));
+        ASSERT_EQ(g_Boxes.size(), 1u);
+        EXPECT_NE(g_Boxes[0].find(manager.GetMovedAsidePath()), std::string::npos) << g_Boxes[0];
+    }
+}
+
+// A profile whose file lacks items or records starts with the template's: hearts, errors and hints,
+// the first pack and level open. What the file holds stays as it is.
+TEST_F(PlayerManagerTest, WhatAProfileLacksComesFromTheTemplate) {
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_file(
+        (fs::path(KES_SOURCE_DIR) / "Resources/data/share/main/other/player.xml").c_str()));
+    gcPlayer profileTemplate;
+    profileTemplate.LoadXml(document.document_element());
+    ASSERT_GT(profileTemplate.GetItemCount("life"), 2);
+
+    WritePlayers(
+        "<Players><player name=\"bare\"/>"
+        "<player name=\"own\"><playeritems><item name=\"life\" count=\"2\"/><item name=\"error\" count=\"0\"/>"
+        "</playeritems><packs><pack name=\"pack01\"><param key=\"is_lock\" value=\"1\"/></pack></packs>"
+        "<health count=\"1\" time_refill_heart=\"60\"/></player></Players>");
+    KCPlayerManager manager;
+    manager.SetProfileTemplate(&profileTemplate);
+    ASSERT_TRUE(manager.Load(folder));
+
+    const auto* bare = static_cast<const gcPlayer*>(manager.FindPlayer(L"bare"));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->items, profileTemplate.items);
+    EXPECT_EQ(bare->health.count, profileTemplate.health.count);
+    ASSERT_NE(bare->GetPackRecord("pack01"), nullptr);
+    EXPECT_EQ(bare->GetPackRecord("pack01")->GetConst("is_lock").GetInt(), 0);
+    ASSERT_NE(bare->GetLevelRecord("pack01.lvl01"), nullptr);
+    EXPECT_EQ(bare->GetLevelRecord("pack01.lvl01")->GetConst("is_open").GetInt(), 1);
+
+    const auto* own = static_cast<const gcPlayer*>(manager.FindPlayer(L"own"));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetItemCount("life"), 2);
+    EXPECT_EQ(own->GetItemCount("error"), 0);
+    EXPECT_EQ(own->GetItemCount("hint_start"), profileTemplate.GetItemCount("hint_start"));
+    EXPECT_EQ(own->GetPackRecord("pack01")->GetConst("is_lock").GetInt(), 1);
+    // One heart missing of the file's two: exactly one comes back.
+    EXPECT_EQ(own->health.count, 1);
+    EXPECT_EQ(own->health.lossTimes.size(), 1u);
+}
+
+// A well-formed file beyond what the game reads is kept and named for what it is.
+TEST_F(PlayerManagerTest, AFileTooLargeToReadIsKeptAndToldAsTooLarge) {
+    std::string text = "<Players current=\"p0\">";
+    const std::string profile = "<player name=\"p\"><levels>" + std::string(20000, ' ') + "</levels></player>";
+    for (int i = 0; text.size() <= kMaxUserFileSize; ++i) text += profile;
+    text += "</Players>";
+    WritePlayers(text);
+
+    KCPlayerManager manager;
+    EXPECT_FALSE(manager.Load(folder));
+    EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::NotLoaded);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find("too large"), std::string::npos) << g_Boxes[0];
+    EXPECT_NE(g_Boxes[0].find(File().string()), std::string::npos) << g_Boxes[0];
+    AddProfile(manager, L"player");
+    EXPECT_FALSE(manager.Save(folder));
+    EXPECT_EQ(ReadFile(File()), text);
+}
+
+// A name that is not valid UTF-8 in the file is written back as valid UTF-8, with U+FFFD for the
+// bytes that had no meaning, so that other tools can read the file.
+TEST_F(PlayerManagerTest, ANameOfInvalidUtf8IsSavedAsValidUtf8) {
+    WritePlayers("<Players current=\"\xED\xA0\x80x\"><player name=\"\xED\xA0\x80x\"/>"
+                 "<player name=\"a\xC0\xAF\xFF\"/></Players>");
+    KCPlayerManager manager;
+    ASSERT_TRUE(manager.Load(folder));
     ASSERT_TRUE(manager.Save(folder));
-    EXPECT_EQ(ReadFile(File().string() + ".bak"), backup);  // no file stood in between to back up
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file(File().c_str()));
+    const pugi::xml_node root = saved.document_element();
+    const std::string replaced = "\xEF\xBF\xBD";
+    EXPECT_EQ(std::string(root.attribute("current").as_string()), replaced + replaced + replaced + "x");
+    std::vector<std::string> names;
+    for (const pugi::xml_node player : root.children("player")) names.push_back(player.attribute("name").as_string());
+    EXPECT_EQ(names, (std::vector<std::string>{replaced + replaced + replaced + "x",
+                                               "a" + replaced + replaced + replaced}));
+}
+
+// When the backup cannot be kept, the failure names the backup, not the file it stands beside.
+TEST_F(PlayerManagerTest, AFailedSaveNamesTheFileThatFailed) {
+    KCPlayerManager manager;
+    manager.Load(folder);
+    AddProfile(manager, L"Anna");
+    ASSERT_TRUE(manager.Save(folder));
+    fs::create_directories(File().string() + ".bak/kept");
+    std::string failed;
+    errno = 0;
+    EXPECT_FALSE(manager.Save(folder, &failed));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(failed, File().string() + ".bak");
+    fs::remove_all(File().string() + ".bak");
+    EXPECT_TRUE(manager.Save(folder, &failed));
 }
 
 TEST_F(PlayerManagerTest, RemovingTheCurrentProfileLeavesNoneCurrentAndCallsNoDelegate) {

@@ -3,18 +3,24 @@
 // never replaced because it could not be read; a broken one is moved aside and the player told.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -228,9 +234,19 @@ TEST_F(UserFiles, ABrokenUserSettingsFileKeepsTheDataValue) {
 }
 
 // A save killed at any moment leaves the file whole: the old contents or the new, never a mix, and
-// the temporaries it left are gone after the next save.
+// the next save leaves no temporary file behind, wherever the kill landed.
 class UserFileKills : public UserFiles {
 protected:
+    // Temporary files of name left in the user folder.
+    std::vector<std::string> Leftovers(const std::string& name) const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(UserFolder())) {
+            const std::string file = entry.path().filename().string();
+            if (file != name && file != name + ".bak" && file.rfind(name, 0) == 0) found.push_back(file);
+        }
+        return found;
+    }
+
     void KillDuringSaves(const std::string& name, const std::function<void(int)> saveVersion) {
         const std::string path = UserFolder() + name;
         saveVersion(0);
@@ -241,15 +257,35 @@ protected:
         }
         ASSERT_NE(versions[0], versions[1]);
 
+        // How long one save takes here, so that the kills spread over all of a save's phases on a
+        // fast machine and a loaded one alike.
+        auto timedSave = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            saveVersion(1);
+            return std::chrono::steady_clock::now() - start;
+        };
+        auto saveTime = timedSave();
+
         constexpr int kKills = 40;
         for (int kill = 0; kill < kKills; ++kill) {
+            int saved[2];
+            ASSERT_EQ(pipe2(saved, O_NONBLOCK), 0);
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                for (int v = 0;; v ^= 1) saveVersion(v);
+                close(saved[0]);
+                for (int v = 0;; v ^= 1) {
+                    saveVersion(v);
+                    [[maybe_unused]] const ssize_t told = write(saved[1], "s", 1);
+                }
             }
-            // Spread the kills over the phases of a save.
-            usleep(static_cast<useconds_t>(200 + (kill * 997) % 3000));
+            close(saved[1]);
+            // A loaded machine may not run the child for a while: the kill waits until it has
+            // saved once, then lands at a point of its next save.
+            pollfd ready{saved[0], POLLIN, 0};
+            ASSERT_EQ(poll(&ready, 1, 60'000), 1) << "the saving child never saved";
+            close(saved[0]);
+            std::this_thread::sleep_for(saveTime * kill / kKills);
             ::kill(child, SIGKILL);
             int status = 0;
             waitpid(child, &status, 0);
@@ -257,15 +293,34 @@ protected:
             EXPECT_TRUE(now == versions[0] || now == versions[1]) << "after kill " << kill << ": " << now;
             pugi::xml_document document;
             EXPECT_TRUE(document.load_file(path.c_str())) << "after kill " << kill;
-        }
-        saveVersion(1);
-        EXPECT_EQ(ReadFile(path), versions[1]);
-        for (const auto& entry : fs::directory_iterator(UserFolder())) {
-            const std::string file = entry.path().filename().string();
-            EXPECT_TRUE(file == name || file == name + ".bak" || file.rfind(name, 0) != 0) << file;
+            // The save after any kill clears what the kill left.
+            saveTime = timedSave();
+            EXPECT_EQ(ReadFile(path), versions[1]);
+            EXPECT_EQ(Leftovers(name), std::vector<std::string>{}) << "after kill " << kill;
         }
     }
 };
+
+// A save killed after keeping its backup but before replacing the file leaves the file and the
+// backup as one file (two links). The next save keeps that as the backup and leaves nothing else.
+TEST_F(UserFileKills, ASaveAfterOneKilledBetweenBackupAndReplaceLeavesNoTemporary) {
+    KCPlayerManager manager;
+    manager.Load(UserFolder());
+    auto player = std::make_unique<gcPlayer>();
+    player->name = L"Anna";
+    manager.AddPlayer(std::move(player));
+    ASSERT_TRUE(manager.Save(UserFolder()));
+    const std::string path = UserFolder() + KCPlayerManager::kFileName;
+    const std::string old = ReadFile(path);
+    fs::remove(path + ".bak");
+    fs::create_hard_link(path, path + ".bak");
+
+    manager.SetCurrentPlayer(L"Anna");
+    ASSERT_TRUE(manager.Save(UserFolder()));
+    EXPECT_EQ(Leftovers(KCPlayerManager::kFileName), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile(path + ".bak"), old);
+    EXPECT_NE(ReadFile(path), old);
+}
 
 TEST_F(UserFileKills, UserSettingsFileSurvivesKilledSaves) {
     gcApplication application;
