@@ -72,6 +72,7 @@ const std::vector<Picture>& Kit() {
             {"gui/star_small_full.png", 24, 24, Layout::kSingle, 1},
             {"gui/heart_full.png", 48, 48, Layout::kSingle, 1},
             {"gui/heart_empty.png", 48, 48, Layout::kSingle, 1},
+            {"gui/heart_badge.png", 64, 64, Layout::kSingle, 1},
             {"gui/coin.png", 48, 48, Layout::kSingle, 1},
             {"gui/lock.png", 48, 48, Layout::kSingle, 1},
             {"gui/level_active.png", 112, 112, Layout::kSingle, 1},
