@@ -60,7 +60,6 @@ int KC_AUDIO::Init() {
     alListenerfv(AL_ORIENTATION, listenerOrientation);
     alGetError();
     lastAlcError = alcGetError(device);
-    m_lastUpdate = std::chrono::steady_clock::now();
     return RESULT_OK;
 }
 
@@ -68,11 +67,14 @@ void KC_AUDIO::UpdateSounds() {
     std::lock_guard lock(g_AudioLock);
     if (!device || sounds.empty()) return;
     // Real time between updates: the frame time of the main thread is neither ours to read nor the
-    // length of this thread's step.
+    // length of this thread's step. Each sound counts from its own last step, so one listed after
+    // a quiet spell (or before the thread ran) does not spend that spell on its start delay.
     const auto now = std::chrono::steady_clock::now();
-    const float elapsed = std::chrono::duration<float>(now - m_lastUpdate).count();
-    m_lastUpdate = now;
-    for (KC_SOUND* sound : sounds) sound->Update(elapsed);
+    for (KC_SOUND* sound : sounds) {
+        const float elapsed = std::chrono::duration<float>(now - sound->m_steppedAt).count();
+        sound->m_steppedAt = now;
+        sound->Update(elapsed);
+    }
 }
 
 KC_SOUND* KC_AUDIO::CreateSound(const void* data, std::size_t size, std::uint32_t bufferCount,
@@ -93,6 +95,7 @@ KC_SOUND* KC_AUDIO::CreateSound(const void* data, std::size_t size, std::uint32_
         delete sound;
         return nullptr;
     }
+    sound->m_steppedAt = std::chrono::steady_clock::now();
     g_AudioInstance->sounds.push_back(sound);
     return sound;
 }

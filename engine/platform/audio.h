@@ -4,7 +4,6 @@
 // sound on both threads.
 #include <AL/alc.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -55,9 +54,6 @@ public:
 
     // Called by a sound's destructor so that the list never holds a deleted sound.
     void Unlist(KC_SOUND* sound);
-
-private:
-    std::chrono::steady_clock::time_point m_lastUpdate{};
 };
 
 extern KC_AUDIO* g_Audio;

@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,8 @@ public:
     static constexpr std::uint64_t MAX_WHOLE_FILE_BYTES = 256ull << 20;
 
 private:
+    friend class KC_AUDIO;
+
     struct MemorySource {
         const std::uint8_t* data = nullptr;
         std::size_t size = 0;
@@ -104,6 +107,9 @@ private:
     std::uint32_t m_bufferCount = 1;
     std::unique_ptr<std::int16_t[]> m_pcm;
     float m_playTime = 0.0f;
+    // When the audio thread last stepped this sound, or when it was listed: a sound is never
+    // charged time from before it existed.
+    std::chrono::steady_clock::time_point m_steppedAt{};
     MemorySource m_memory;
     ALenum m_format = AL_FORMAT_STEREO16;
     ALuint m_source = 0;

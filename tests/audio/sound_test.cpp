@@ -217,22 +217,21 @@ TEST_F(AudioOutputTest, GainIsClampedToWhatOpenALTakes) {
     EXPECT_TRUE(other->IsPlaying());
 }
 
+// The delay counts from when the sound was made: a quiet spell before it (the output open, the
+// thread stepping no sounds, as while the game loads) used to be spent on it, so it played at once.
 TEST_F(AudioOutputTest, StartDelayPlaysTheSoundLater) {
+    StartAudioThread();
+    std::this_thread::sleep_for(600ms);
+    const auto made = std::chrono::steady_clock::now();
     KES::KC_SOUND* sound = Create(ToneOgg(0.2, 2), true);
     ASSERT_NE(sound, nullptr);
     {
         std::lock_guard lock(KES::g_AudioLock);
         sound->startDelay = 0.5f;
     }
-    // A busy machine may look late; the delay's lower bound is what must hold.
-    const auto start = std::chrono::steady_clock::now();
-    StartAudioThread();
-    const bool playingAtOnce = sound->IsPlaying();
-    if (std::chrono::steady_clock::now() - start < 400ms) {
-        EXPECT_FALSE(playingAtOnce);
-    }
-    EXPECT_TRUE(WaitUntil([&] { return sound->IsPlaying(); }, 5s));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+    // However late the thread runs, it never plays before its delay has passed since it was made.
+    ASSERT_TRUE(WaitUntil([&] { return sound->IsPlaying(); }, 30s));
+    EXPECT_GE(std::chrono::steady_clock::now() - made, 490ms);
 }
 
 TEST_F(AudioOutputTest, SoundsOutliveTheAudioOutputHarmlessly) {
