@@ -110,8 +110,13 @@ protected:
         ASSERT_TRUE(Game()->Gameplay().running);
     }
 
+    // Once the item has come to rest: a list's items slide in after their window has shown.
     void ClickItem(const KCPagesItem& item) {
         ASSERT_TRUE(Settle());
+        ASSERT_TRUE(WaitForStill([&item] {
+            const KES::KS_VECTOR3 p = item.transform.GetWorld().position;
+            return std::pair{p.x, p.y};
+        }));
         const KES::KS_TRANSFORM3 world = item.transform.GetWorld();
         Click(static_cast<int>(world.position.x), static_cast<int>(world.position.y));
         RunFrames(2);

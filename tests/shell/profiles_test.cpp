@@ -586,6 +586,11 @@ TEST_F(Profiles, OptionsHelpAndCreditsOpenAboveThePauseMenu) {
     PointAndClick(static_cast<int>(pack.x), static_cast<int>(pack.y));
     ASSERT_TRUE(Shows("Levels"));
     Data()->packs.GetPacks(KEPack::TUTORIAL).front().LevelAt(0).GetPropertyMutable("stars").SetInt(1);
+    // The level items slide in after the list has shown: the click goes where the item rests.
+    ASSERT_TRUE(WaitForStill([&] {
+        const KES::KS_VECTOR3 p = packs[0].LevelAt(0).transform.GetWorld().position;
+        return std::pair{p.x, p.y};
+    }));
     const KES::KS_VECTOR3 level = packs[0].LevelAt(0).transform.GetWorld().position;
     PointAndClick(static_cast<int>(level.x), static_cast<int>(level.y));
     ASSERT_TRUE(RunUntil([this] { return IsShown("GP_Start"); }, 600));

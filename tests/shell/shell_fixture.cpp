@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -40,6 +41,11 @@ namespace shell_test {
 namespace {
 
 constexpr double kFrameUs = 1e6 / 60.0;
+// The engine draws at least every other update step; a second of game time with nothing drawn is a
+// fault of its pacing, whatever the machine's load.
+constexpr std::uint64_t kNoFrameUs = 1'000'000;
+// The loading worker runs on real time: how long a wait on it may take before it is called hung.
+constexpr std::chrono::seconds kWorkerWait{240};
 
 // Game time moves only when the loop sleeps or a frame is run; any thread may read it.
 class FakeClock : public KES::KI_TIME_SOURCE {
@@ -47,6 +53,7 @@ public:
     std::uint32_t Now() override { return static_cast<std::uint32_t>(m_us.load() / 1000); }
     void Sleep(std::uint32_t ms) override { m_us += static_cast<std::uint64_t>(ms) * 1000; }
     void AdvanceUs(double us) { m_us += static_cast<std::uint64_t>(us); }
+    std::uint64_t Us() const { return m_us.load(); }
 
 private:
     std::atomic<std::uint64_t> m_us{1'000'000};
@@ -357,21 +364,32 @@ gcLoaderScreen* ShellFixture::LoaderScreen() const {
     return static_cast<gcLoaderScreen*>(KES::g_Loader);
 }
 
+bool ShellFixture::WorkerLoading() const {
+    gcLoaderScreen* loader = LoaderScreen();
+    return Loading() && loader && loader->progress.load() < 100;
+}
+
+// Update and render steps until the engine has drawn a frame: its rate gate holds back a step that
+// comes early, and its frame gate draws only after an update. Game time bounds the wait, so that
+// no load on the machine can end it early.
 bool ShellFixture::RunFrame() {
     if (!Running()) return false;
     const int before = g_Drawn;
-    for (int attempt = 0; attempt < 100 && g_Drawn == before; ++attempt) {
+    const std::uint64_t since = g_Clock.Us();
+    while (g_Drawn == before) {
+        if (g_Clock.Us() - since > kNoFrameUs) {
+            ADD_FAILURE() << "the engine drew nothing in a second of game time (after " << m_frames
+                          << " frames" << (Loading() ? ", loading" : "") << ")";
+            return false;
+        }
         // While the worker loads, frames would only race ahead of it: give it the machine.
-        gcLoaderScreen* loader = LoaderScreen();
-        if (g_AppState == 0 && loader && loader->progress.load() < 100)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (WorkerLoading()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         g_Clock.AdvanceUs(kFrameUs);
         KES::EngineUpdateStep();
         if (!KES::g_App->running) return false;
         DrawOnlyWhenCaptured();
         KES::EngineRenderStep();
     }
-    if (g_Drawn == before) return false;
     ++m_frames;
     return true;
 }
@@ -381,12 +399,34 @@ void ShellFixture::RunFrames(int count) {
         if (!RunFrame()) return;
 }
 
+// Frames drawn while the loading worker still works wait for the machine, not for the game: they
+// are not counted against the budget, and that wait is bounded by the wall clock instead.
 bool ShellFixture::RunUntil(const std::function<bool()>& condition, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
+    const auto workerDeadline = std::chrono::steady_clock::now() + kWorkerWait;
+    for (int counted = 0; counted < maxFrames;) {
         if (condition()) return true;
-        if (!RunFrame()) return condition();
+        const bool worker = WorkerLoading();
+        if (worker && std::chrono::steady_clock::now() > workerDeadline) {
+            ADD_FAILURE() << "the loading worker did not finish in " << kWorkerWait.count() << " s";
+            return false;
+        }
+        if (!RunFrame()) break;
+        if (!worker) ++counted;
     }
-    return condition();
+    if (condition()) return true;
+    ReportWait(maxFrames);
+    return false;
+}
+
+// What the screen held when a wait gave up, for the log of a failure that is hard to repeat.
+void ShellFixture::ReportWait(int maxFrames) const {
+    std::string open;
+    if (KCWindowManager* windows = Running() && !Loading() ? Windows() : nullptr)
+        for (const KCWindow* window : windows->openWindows)
+            open += " " + window->_name + (window->busy ? "(busy)" : window->shown ? "" : "(hidden)");
+    const std::string end = Running() ? "after " + std::to_string(maxFrames) + " frames" : "the loop ended first";
+    std::fprintf(stderr, "[ wait     ] gave up: %s, %d drawn in all%s; open:%s\n", end.c_str(), m_frames,
+                 Loading() ? ", still loading" : "", open.empty() ? " none" : open.c_str());
 }
 
 bool ShellFixture::WaitForWindow(const std::string& name, int maxFrames) {
@@ -397,12 +437,25 @@ bool ShellFixture::WaitForWindowGone(const std::string& name, int maxFrames) {
     return RunUntil([&] { return !IsOpen(name); }, maxFrames);
 }
 
+bool ShellFixture::WaitForStill(const std::function<std::pair<float, float>()>& position, int maxFrames) {
+    std::pair<float, float> last = position();
+    int still = 0;
+    return RunUntil(
+        [&] {
+            const std::pair<float, float> now = position();
+            still = now == last ? still + 1 : 0;
+            last = now;
+            return still >= 3;
+        },
+        maxFrames);
+}
+
 bool ShellFixture::WaitForLoaded(int maxFrames) {
     return RunUntil([&] { return !Loading(); }, maxFrames);
 }
 
 int ShellFixture::RunToEnd(int maxFrames) {
-    for (int i = 0; i < maxFrames && Running(); ++i) RunFrame();
+    if (Running()) RunUntil([this] { return !Running(); }, maxFrames);
     if (!m_started || m_ended) return m_result;
     if (Running()) {
         ADD_FAILURE() << "the main loop did not end";

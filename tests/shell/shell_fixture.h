@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class KCWindow;
@@ -84,12 +85,16 @@ protected:
     // Runs that many drawn frames (fewer when the loop ends); each is 1/60 s of game time.
     void RunFrames(int count);
     // Runs frames until the condition holds (checked before each frame); false after maxFrames or
-    // when the loop ended first.
+    // when the loop ended first. Frames drawn while the loading worker still works are not counted:
+    // that wait is for the machine, not the game.
     bool RunUntil(const std::function<bool()>& condition, int maxFrames = kFrameLimit);
     // Until the window is open, shown and done animating.
     bool WaitForWindow(const std::string& name, int maxFrames = kFrameLimit);
     // Until the window is not open any more.
     bool WaitForWindowGone(const std::string& name, int maxFrames = kFrameLimit);
+    // Until a position (a list item's, say) has come to rest: the same on three frames in a row. A
+    // window that has shown may still bring its items in; a click then lands where they were.
+    bool WaitForStill(const std::function<std::pair<float, float>()>& position, int maxFrames = kFrameLimit);
     // Until the loading screen is gone (the game runs, or the start failed).
     bool WaitForLoaded(int maxFrames = kFrameLimit);
     bool Running() const;
@@ -164,6 +169,8 @@ protected:
 
 private:
     bool RunFrame();
+    bool WorkerLoading() const;
+    void ReportWait(int maxFrames) const;
 
     std::string m_language = "en";
     std::vector<std::string> m_replaced;
