@@ -355,6 +355,10 @@ struct RestoreCase {
     const char* told;     // in the notice
 };
 
+void PrintTo(const RestoreCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class BackupRestore : public PlayerManagerTest, public ::testing::WithParamInterface<RestoreCase> {};
 
 TEST_P(BackupRestore, TheBackupBecomesTheFileAtOnceAndIsKept) {
