@@ -1,9 +1,8 @@
 #include "engine/gui/list_box.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 
+#include "engine/core/string_utils.h"
 #include "engine/gui/line_box.h"
 #include "engine/gui/panel.h"
 
@@ -51,7 +50,7 @@ void KC_GUI_LISTBOX::AddItem(const std::wstring& text) {
 }
 
 void KC_GUI_LISTBOX::AddItemUtf8(const std::string& text) {
-    AddItem(pugi::as_wide(text));
+    AddItem(ToWide(text));
 }
 
 const std::wstring* KC_GUI_LISTBOX::GetSelectedText() const {
