@@ -261,16 +261,6 @@ int NoteCopyRefused(Display*, XErrorEvent*) {
     return 0;
 }
 
-// Whether the X window has this size now. Mesa sizes its buffer from the same query when a swap
-// lets it look again.
-bool WindowSizeIs(Display* display, GLXDrawable drawable, int width, int height) {
-    Window root = 0;
-    int x = 0, y = 0;
-    unsigned int w = 0, h = 0, border = 0, depth = 0;
-    if (!XGetGeometry(display, drawable, &root, &x, &y, &w, &h, &border, &depth)) return false;
-    return static_cast<int>(w) == width && static_cast<int>(h) == height;
-}
-
 // Whatever changes what the window shows must be drawn again: exposure, size, visibility, focus.
 int WatchWindow(void* flag, SDL_Event* event) {
     if (event->type != SDL_WINDOWEVENT) return 0;
@@ -694,8 +684,9 @@ void KC_RENDER::Present(const std::vector<KS_PIXEL_RECT>& rects) {
         // coordinates would miss it. Until the window and that buffer agree again, frames are
         // swapped whole, and each swap lets Mesa size the buffer afresh for the next frame.
         if (m_swapPresents > 0 || display == nullptr) {
-            if (display != nullptr && WindowSizeIs(display, drawable, m_backBufferWidth, m_backBufferHeight))
-                --m_swapPresents;
+            int width = 0, height = 0;
+            DrawableSize(m_window, width, height);
+            if (width == m_backBufferWidth && height == m_backBufferHeight) --m_swapPresents;
             SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
             m_backBufferReplaced = true;
             return;

@@ -29,6 +29,7 @@
 #include "game/shell/loading_screen.h"
 #include "game/shell/window_players.h"
 #include "shell_fixture.h"
+#include "support/file_bytes.h"
 
 extern char** environ;
 
@@ -46,17 +47,8 @@ const char* const kBackup =
     "</statistic></player>\n"
     "</Players>\n";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using kes_test::ReadFile;
+using kes_test::WriteFile;
 
 // Polls until the condition holds; false when it did not within the bound.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds bound) {
@@ -135,9 +127,11 @@ TEST_F(RestoreFromBackup, AMissingFileBesideAGoodBackupIsRestoredAndTold) {
     ASSERT_TRUE(StartToTitle());
     ExpectTheProgress();
     ASSERT_EQ(Restored(), 1);
-    for (const std::string& box : Boxes())
-        if (box.find("restored") != std::string::npos)
+    for (const std::string& box : Boxes()) {
+        if (box.find("restored") != std::string::npos) {
             EXPECT_NE(box.find(PlayersFile() + ".bak"), std::string::npos) << box;
+        }
+    }
     // Written back at once, the backup kept as it was.
     EXPECT_NE(ReadFile(PlayersFile()).find("4321"), std::string::npos);
     EXPECT_EQ(ReadFile(PlayersFile() + ".bak"), kBackup);

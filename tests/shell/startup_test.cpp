@@ -26,6 +26,7 @@
 #include "game/shell/game.h"
 #include "game/shell/loading_screen.h"
 #include "shell_fixture.h"
+#include "support/file_bytes.h"
 
 extern char** environ;
 
@@ -45,17 +46,8 @@ const char* const kPlayers =
     "game_cursor=\"false\"/>\n"
     "</Players>\n";
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using kes_test::ReadFile;
+using kes_test::WriteFile;
 
 // --- the game in this process ---
 
