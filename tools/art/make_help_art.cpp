@@ -5,10 +5,12 @@
 //   make_help_art <Resources folder>   writes data/share/image/help/*.png
 #include <algorithm>
 #include <filesystem>
-#include <set>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "help_boards.h"
 #include "paint.h"
 
 using namespace paint;
@@ -36,18 +38,27 @@ Image Card() {
     return image;
 }
 
-// A grid of cells: '#' filled, 'x' crossed out, 'r' a wrong cell flashing, 'h' opened by a hint,
-// 'b' a gold bonus cell, anything else not yet opened.
-struct Board {
-    std::vector<std::string> cells;
-    std::vector<std::vector<int>> rowClues;
-    std::vector<std::vector<int>> columnClues;
-    std::set<std::pair<int, int>> crossedRowClues;     // (row, index of the number)
-    std::set<std::pair<int, int>> crossedColumnClues;  // (column, index of the number)
-    int highlightRow = -1;
+// How large a board is drawn: its cells and the room for one clue number.
+struct Scale {
     float cell = 28.0f;
-    float clue = 22.0f;  // room for one number
+    float clue = 22.0f;
 };
+
+// The board of a picture, by the picture's name.
+const help_boards::Board& BoardOf(const char* picture) {
+    for (const help_boards::Board& board : help_boards::Boards())
+        if (std::string_view(board.picture) == picture) return board;
+    std::fprintf(stderr, "make_help_art: no board for %s\n", picture);
+    std::exit(1);
+}
+
+// The lines of a picture, in order.
+std::vector<help_boards::Line> LinesOf(const char* picture) {
+    std::vector<help_boards::Line> lines;
+    for (const help_boards::Line& line : help_boards::Lines())
+        if (std::string_view(line.picture) == picture) lines.push_back(line);
+    return lines;
+}
 
 void DrawNumber(Image& image, int value, float cx, float cy, float size, bool crossed) {
     TextStyle style;
@@ -100,44 +111,53 @@ void DrawCell(Image& image, char state, float x, float y, float size) {
 }
 
 // Draws the board with its clue numbers so that the whole block is centred on (cx, cy).
-void DrawBoard(Image& image, const Board& board, float cx, float cy) {
-    const int rows = static_cast<int>(board.cells.size());
-    const int cols = static_cast<int>(board.cells[0].size());
+void DrawBoard(Image& image, const help_boards::Board& board, const Scale& scale, float cx, float cy) {
+    const nonogram::Clues allClues = help_boards::CluesOf(board);
+    const std::vector<std::vector<bool>> crossed = help_boards::CrossedOut(board);
+    const int rows = allClues.height;
+    const int cols = allClues.width;
+    // A line without picture cells shows a 0, as on the board.
+    auto numbers = [&](int line) {
+        const nonogram::Clue& clue = nonogram::ClueOfLine(allClues, line);
+        return clue.empty() ? nonogram::Clue{0} : clue;
+    };
     std::size_t rowDepth = 0, colDepth = 0;
-    for (const auto& clues : board.rowClues) rowDepth = std::max(rowDepth, clues.size());
-    for (const auto& clues : board.columnClues) colDepth = std::max(colDepth, clues.size());
-    const float s = board.cell;
+    if (board.showClues) {
+        for (int r = 0; r < rows; ++r) rowDepth = std::max(rowDepth, numbers(r).size());
+        for (int c = 0; c < cols; ++c) colDepth = std::max(colDepth, numbers(rows + c).size());
+    }
+    const float s = scale.cell;
     const float gridW = cols * s, gridH = rows * s;
-    const float left = cx - (gridW + rowDepth * board.clue) / 2 + rowDepth * board.clue;
-    const float top = cy - (gridH + colDepth * board.clue) / 2 + colDepth * board.clue;
+    const float left = cx - (gridW + rowDepth * scale.clue) / 2 + rowDepth * scale.clue;
+    const float top = cy - (gridH + colDepth * scale.clue) / 2 + colDepth * scale.clue;
 
     // Clue strips.
     if (rowDepth)
-        image.Fill(RoundBox(left - rowDepth * board.clue - 4, top, rowDepth * board.clue + 2, gridH, 5),
+        image.Fill(RoundBox(left - rowDepth * scale.clue - 4, top, rowDepth * scale.clue + 2, gridH, 5),
                    0xFFEDE5D8);
     if (colDepth)
-        image.Fill(RoundBox(left, top - colDepth * board.clue - 4, gridW, colDepth * board.clue + 2, 5),
+        image.Fill(RoundBox(left, top - colDepth * scale.clue - 4, gridW, colDepth * scale.clue + 2, 5),
                    0xFFEDE5D8);
     if (board.highlightRow >= 0) {
         const float y = top + board.highlightRow * s;
-        image.Fill(RoundBox(left - rowDepth * board.clue - 4, y, gridW + rowDepth * board.clue + 4, s, 5),
+        image.Fill(RoundBox(left - rowDepth * scale.clue - 4, y, gridW + rowDepth * scale.clue + 4, s, 5),
                    WithAlpha(kAccent, 0.22f));
     }
-    const float numberSize = std::min(18.0f, board.clue * 0.85f);
-    for (int r = 0; r < rows && r < static_cast<int>(board.rowClues.size()); ++r) {
-        const auto& clues = board.rowClues[r];
-        for (std::size_t i = 0; i < clues.size(); ++i) {
-            const float x = left - (clues.size() - i) * board.clue + board.clue / 2 - 3;
-            DrawNumber(image, clues[i], x, top + r * s + s / 2, numberSize,
-                       board.crossedRowClues.count({r, static_cast<int>(i)}) != 0);
+    const float numberSize = std::min(18.0f, scale.clue * 0.85f);
+    if (board.showClues) {
+        for (int r = 0; r < rows; ++r) {
+            const nonogram::Clue clues = numbers(r);
+            for (std::size_t i = 0; i < clues.size(); ++i) {
+                const float x = left - (clues.size() - i) * scale.clue + scale.clue / 2 - 3;
+                DrawNumber(image, clues[i], x, top + r * s + s / 2, numberSize, crossed[r][i]);
+            }
         }
-    }
-    for (int c = 0; c < cols && c < static_cast<int>(board.columnClues.size()); ++c) {
-        const auto& clues = board.columnClues[c];
-        for (std::size_t i = 0; i < clues.size(); ++i) {
-            const float y = top - (clues.size() - i) * board.clue + board.clue / 2 - 3;
-            DrawNumber(image, clues[i], left + c * s + s / 2, y, numberSize,
-                       board.crossedColumnClues.count({c, static_cast<int>(i)}) != 0);
+        for (int c = 0; c < cols; ++c) {
+            const nonogram::Clue clues = numbers(rows + c);
+            for (std::size_t i = 0; i < clues.size(); ++i) {
+                const float y = top - (clues.size() - i) * scale.clue + scale.clue / 2 - 3;
+                DrawNumber(image, clues[i], left + c * s + s / 2, y, numberSize, crossed[rows + c][i]);
+            }
         }
     }
 
@@ -154,7 +174,7 @@ void DrawBoard(Image& image, const Board& board, float cx, float cy) {
                    r % 5 == 0 ? kBlockLine : kGrid);
     image.Border(RoundBox(left, top, gridW, gridH, 3), 2.0f, kBlockLine);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) DrawCell(image, board.cells[r][c], left + c * s, top + r * s, s);
+        for (int c = 0; c < cols; ++c) DrawCell(image, board.marks[r][c], left + c * s, top + r * s, s);
 }
 
 // A single line of cells with a clue in front, for the tips.
@@ -193,12 +213,7 @@ std::uint32_t Faded(std::uint32_t colour) {
 // The overview: a small solved heart.
 Image DrawHub() {
     Image image = Card();
-    Board board;
-    board.cells = {".#.#.", "#####", "#####", ".###.", "..#.."};
-    board.rowClues = {{1, 1}, {5}, {5}, {3}, {1}};
-    board.columnClues = {{2}, {4}, {4}, {4}, {2}};
-    board.cell = 32;
-    DrawBoard(image, board, kWidth / 2 + 4, kHeight / 2 + 2);
+    DrawBoard(image, BoardOf("hub.png"), {.cell = 32}, kWidth / 2 + 4, kHeight / 2 + 2);
     // Sparkles around the finished picture.
     for (const auto& [x, y, r] :
          std::vector<std::tuple<float, float, float>>{{40, 50, 9}, {262, 70, 7}, {250, 232, 8}})
@@ -209,14 +224,7 @@ Image DrawHub() {
 // What the numbers mean: a highlighted row "1 2" and its runs.
 Image DrawClues() {
     Image image = Card();
-    Board board;
-    board.cells = {".....", ".#.##", ".....", ".....", "....."};
-    board.rowClues = {{3}, {1, 2}, {1, 1}, {5}, {1}};
-    board.columnClues = {{2}, {1, 2}, {2}, {1, 2}, {3}};
-    board.highlightRow = 1;
-    board.cell = 34;
-    board.clue = 22;
-    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    DrawBoard(image, BoardOf("clues.png"), {.cell = 34}, kWidth / 2, kHeight / 2 + 6);
     return image;
 }
 
@@ -266,26 +274,14 @@ Image DrawTools() {
 // Finished runs: their numbers are crossed out.
 Image DrawCrossedNumbers() {
     Image image = Card();
-    Board board;
-    board.cells = {"###.x", "x#x#x", ".....", "#.###", "....."};
-    board.rowClues = {{3}, {1, 1}, {2, 1}, {1, 3}, {2}};
-    board.columnClues = {{1, 1}, {2}, {1, 1}, {2}, {1, 1}};
-    board.crossedRowClues = {{0, 0}, {1, 0}, {1, 1}, {3, 0}, {3, 1}};
-    board.crossedColumnClues = {{1, 0}};
-    board.cell = 34;
-    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    DrawBoard(image, BoardOf("crossed.png"), {.cell = 34}, kWidth / 2, kHeight / 2 + 6);
     return image;
 }
 
 // A wrong cell flashes, and the errors allowed count down.
 Image DrawErrors() {
     Image image = Card();
-    Board board;
-    board.cells = {"##x..", "#r...", ".....", "....."};
-    board.rowClues = {{2}, {1, 2}, {4}, {1}};
-    board.columnClues = {{2}, {1, 1}, {2}, {2}, {1}};
-    board.cell = 32;
-    DrawBoard(image, board, kWidth / 2, kHeight / 2 - 14);
+    DrawBoard(image, BoardOf("errors.png"), {.cell = 32}, kWidth / 2, kHeight / 2 - 14);
     // Errors left: one used (red), two still allowed.
     for (int i = 0; i < 3; ++i) {
         const float x = 112 + i * 38.0f, y = 246;
@@ -300,10 +296,7 @@ Image DrawErrors() {
 // A hint flies from the bulb to a cell; bonus cells and coins.
 Image DrawHints() {
     Image image = Card();
-    Board board;
-    board.cells = {"#h..", "....", ".b..", "...."};
-    board.cell = 34;
-    DrawBoard(image, board, 180, 120);
+    DrawBoard(image, BoardOf("hints.png"), {.cell = 34}, 180, 120);
     // The bulb.
     const float bx = 58, by = 200;
     image.Shadow(Circle(bx, by, 30), 0, 3, 5, 0x40000000);
@@ -360,13 +353,17 @@ Image DrawHeartsAndStars() {
 Image DrawOverlap() {
     Image image = Card();
     const float cell = 24;
-    DrawRunBar(image, 10, 1, cell, 50, 0, 8, Faded(kAccent));
-    DrawRunBar(image, 10, 1, cell, 68, 2, 8, Faded(kSuccess));
-    DrawLine(image, "..######..", {8}, 90, cell);
-    // The same rule on a shorter line: a run of 3 among 5 cells always holds the middle one.
-    DrawRunBar(image, 5, 1, cell, 160, 0, 3, Faded(kAccent));
-    DrawRunBar(image, 5, 1, cell, 178, 2, 3, Faded(kSuccess));
-    DrawLine(image, "..#..", {3}, 200, cell);
+    // Above each line its run pushed to the start and to the end; the line shows where they meet.
+    // The same rule on a shorter line below: a run of 3 among 5 cells always holds the middle one.
+    float top = 50;
+    for (const help_boards::Line& line : LinesOf("overlap.png")) {
+        const int cells = static_cast<int>(line.before.size());
+        const int run = line.clue.front();
+        DrawRunBar(image, cells, 1, cell, top, 0, run, Faded(kAccent));
+        DrawRunBar(image, cells, 1, cell, top + 18, cells - run, run, Faded(kSuccess));
+        DrawLine(image, line.after, line.clue, top + 40, cell);
+        top += 110;
+    }
     return image;
 }
 
@@ -374,22 +371,18 @@ Image DrawOverlap() {
 Image DrawFullLine() {
     Image image = Card();
     const float cell = 20;
-    DrawLine(image, "..........", {3, 2, 3}, 84, cell);
+    const help_boards::Line line = LinesOf("full_line.png").front();
+    DrawLine(image, line.before, line.clue, 84, cell);
     image.Fill(Stroke(150, 116, 150, 136, 4.0f), kAccent);
     image.Fill(Polygon({{139, 134}, {161, 134}, {150, 150}}), kAccent);
-    DrawLine(image, "###x##x###", {3, 2, 3}, 162, cell, WithAlpha(kSuccess, 0.12f));
+    DrawLine(image, line.after, line.clue, 162, cell, WithAlpha(kSuccess, 0.12f));
     return image;
 }
 
 // Crosses narrow down where a run can go.
 Image DrawCrosses() {
     Image image = Card();
-    Board board;
-    board.cells = {"xx.xx", "x...x", "..#..", "x...x", "xx.xx"};
-    board.rowClues = {{1}, {3}, {5}, {3}, {1}};
-    board.columnClues = {{1}, {3}, {5}, {3}, {1}};
-    board.cell = 34;
-    DrawBoard(image, board, kWidth / 2, kHeight / 2 + 6);
+    DrawBoard(image, BoardOf("crosses.png"), {.cell = 34}, kWidth / 2, kHeight / 2 + 6);
     return image;
 }
 
