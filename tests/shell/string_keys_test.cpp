@@ -227,18 +227,25 @@ TEST(StringKeys, RussianHeartCostIsSaidAlike) {
         if (!std::regex_search(english, costsHeart)) continue;
         const auto other = ru.find(key);
         ASSERT_NE(other, ru.end()) << key;
-        EXPECT_NE(RussianPhrases(other->second).find(L"стоит одно сердце"), std::wstring::npos)
+        EXPECT_TRUE(RussianPhrases(other->second).find(L"стоит одно сердце") != std::wstring::npos)
             << key << ": \"" << other->second << "\"";
         ++checked;
     }
     EXPECT_GE(checked, 4);
 }
 
-// A comparison with "чем" after a comparative takes a comma: "быстрее, чем за 20 секунд".
+// A comparison with "чем" after a comparative takes a comma: "быстрее, чем за 20 секунд". "Более
+// чем" and "менее чем" are set phrases that take none.
 TEST(StringKeys, RussianComparisonsHaveTheirComma) {
-    static const std::wregex missingComma(L"[а-яё]+(ее|ей|ше|же) чем([^а-яё]|$)");
-    for (const auto& [key, text] : ReadTable("ru"))
-        EXPECT_FALSE(std::regex_search(RussianPhrases(text), missingComma)) << key << ": \"" << text << "\"";
+    static const std::wregex missingComma(L"([а-яё]+(ее|ей|ше|же)) чем([^а-яё]|$)");
+    for (const auto& [key, text] : ReadTable("ru")) {
+        const std::wstring phrases = RussianPhrases(text);
+        for (auto it = std::wsregex_iterator(phrases.begin(), phrases.end(), missingComma);
+             it != std::wsregex_iterator(); ++it) {
+            const std::wstring comparative = (*it)[1].str();
+            EXPECT_TRUE(comparative == L"более" || comparative == L"менее") << key << ": \"" << text << "\"";
+        }
+    }
 }
 
 }  // namespace
