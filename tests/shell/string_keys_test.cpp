@@ -129,7 +129,8 @@ TEST(StringKeys, BothLanguagesHaveTheSameKeys) {
 std::vector<std::string> Conversions(const std::string& text) {
     static const std::regex conversion("%[-+ #0-9.]*[a-zA-Z]");
     std::vector<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator();
+         ++it)
         found.push_back(it->str());
     return found;
 }
@@ -167,13 +168,13 @@ int PluralForm(unsigned long n) {
 }
 
 const CountedNoun kCountedNouns[] = {
-    {{"монета", "монеты", "монет"}},       {{"сердце", "сердца", "сердец"}},
-    {{"звезда", "звезды", "звёзд"}},       {{"подсказка", "подсказки", "подсказок"}},
-    {{"ошибка", "ошибки", "ошибок"}},      {{"уровень", "уровня", "уровней"}},
-    {{"урок", "урока", "уроков"}},         {{"секунда", "секунды", "секунд"}},
-    {{"минута", "минуты", "минут"}},       {{"клетка", "клетки", "клеток"}},
-    {{"раз", "раза", "раз"}},              {{"награда", "награды", "наград"}},
-    {{"набор", "набора", "наборов"}},      {{"картинка", "картинки", "картинок"}},
+    {{"монета", "монеты", "монет"}},  {{"сердце", "сердца", "сердец"}},
+    {{"звезда", "звезды", "звёзд"}},  {{"подсказка", "подсказки", "подсказок"}},
+    {{"ошибка", "ошибки", "ошибок"}}, {{"уровень", "уровня", "уровней"}},
+    {{"урок", "урока", "уроков"}},    {{"секунда", "секунды", "секунд"}},
+    {{"минута", "минуты", "минут"}},  {{"клетка", "клетки", "клеток"}},
+    {{"раз", "раза", "раз"}},         {{"награда", "награды", "наград"}},
+    {{"набор", "набора", "наборов"}}, {{"картинка", "картинки", "картинок"}},
 };
 
 const CountedNoun* FindNoun(const std::string& word) {
@@ -189,7 +190,8 @@ const CountedNoun* FindNoun(const std::string& word) {
 // at run time cannot be followed by a counted noun at all: no one form agrees with every number.
 TEST(StringKeys, RussianNumbersAgreeWithTheirNouns) {
     static const std::wregex counted(L"(^|([а-яёА-ЯЁ]+) )(\\d+|%[-+ #0-9.]*[a-zA-Z]) ([а-яё]+)");
-    static const std::wregex preposition(L"[дД]о|[иИ]з|[оО]т|[бБ]ез|[нН]а|[вВ]о?|[пП]о|[оО]б?|[сС]о?|[кК]о?|[пП]ри|[оО]коло|[дД]ля");
+    static const std::wregex preposition(
+        L"[дД]о|[иИ]з|[оО]т|[бБ]ез|[нН]а|[вВ]о?|[пП]о|[оО]б?|[сС]о?|[кК]о?|[пП]ри|[оО]коло|[дД]ля");
     int checked = 0;
     for (const auto& [key, text] : ReadTable("ru")) {
         const std::wstring phrases = RussianPhrases(text);
