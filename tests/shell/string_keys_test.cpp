@@ -9,6 +9,9 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "engine/core/string_utils.h"
 
 namespace {
 
@@ -120,6 +123,131 @@ TEST(StringKeys, BothLanguagesHaveTheSameKeys) {
     for (const auto& [key, text] : en) enKeys.insert(key);
     for (const auto& [key, text] : ru) ruKeys.insert(key);
     EXPECT_EQ(enKeys, ruKeys);
+}
+
+// The printf conversions of a text, in order ("%s", "%u", "%+d"...).
+std::vector<std::string> Conversions(const std::string& text) {
+    static const std::regex conversion("%[-+ #0-9.]*[a-zA-Z]");
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion); it != std::sregex_iterator();
+         ++it)
+        found.push_back(it->str());
+    return found;
+}
+
+// Both languages fill a text with the same arguments: a conversion lost or changed in one of them
+// would show garbage or read past the arguments.
+TEST(StringKeys, BothLanguagesHaveTheSameConversions) {
+    const std::map<std::string, std::string> en = ReadTable("en");
+    const std::map<std::string, std::string> ru = ReadTable("ru");
+    int formatted = 0;
+    for (const auto& [key, text] : en) {
+        const auto other = ru.find(key);
+        if (other == ru.end()) continue;
+        EXPECT_EQ(Conversions(text), Conversions(other->second)) << key;
+        if (!Conversions(text).empty()) ++formatted;
+    }
+    EXPECT_GE(formatted, 5);
+}
+
+// Russian text with line breaks and runs of blanks as single blanks, for matching phrases.
+std::wstring RussianPhrases(const std::string& text) {
+    static const std::wregex blanks(L"\\s+");
+    return std::regex_replace(KES::ToWide(text), blanks, L" ");
+}
+
+// The three forms of a Russian noun counted by a number: 1 (21, 101...), 2-4 (22...), 5-20 and 0.
+struct CountedNoun {
+    const char* forms[3];
+};
+
+int PluralForm(unsigned long n) {
+    if (n % 10 == 1 && n % 100 != 11) return 0;
+    if (n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14)) return 1;
+    return 2;
+}
+
+const CountedNoun kCountedNouns[] = {
+    {{"монета", "монеты", "монет"}},  {{"сердце", "сердца", "сердец"}},
+    {{"звезда", "звезды", "звёзд"}},  {{"подсказка", "подсказки", "подсказок"}},
+    {{"ошибка", "ошибки", "ошибок"}}, {{"уровень", "уровня", "уровней"}},
+    {{"урок", "урока", "уроков"}},    {{"секунда", "секунды", "секунд"}},
+    {{"минута", "минуты", "минут"}},  {{"клетка", "клетки", "клеток"}},
+    {{"раз", "раза", "раз"}},         {{"награда", "награды", "наград"}},
+    {{"набор", "набора", "наборов"}}, {{"картинка", "картинки", "картинок"}},
+};
+
+const CountedNoun* FindNoun(const std::string& word) {
+    for (const CountedNoun& noun : kCountedNouns)
+        for (const char* form : noun.forms)
+            if (word == form) return &noun;
+    return nullptr;
+}
+
+// A number written into a Russian text counts its noun in the form that number takes ("5 ошибок",
+// "4 ошибки", "21 монета"). After a preposition the noun takes the case the preposition asks for
+// ("до 2 сердец"), which these forms do not cover, so such numbers are left out. A number filled in
+// at run time cannot be followed by a counted noun at all: no one form agrees with every number.
+TEST(StringKeys, RussianNumbersAgreeWithTheirNouns) {
+    static const std::wregex counted(L"(^|([а-яёА-ЯЁ]+) )(\\d+|%[-+ #0-9.]*[a-zA-Z]) ([а-яё]+)");
+    static const std::wregex preposition(
+        L"[дД]о|[иИ]з|[оО]т|[бБ]ез|[нН]а|[вВ]о?|[пП]о|[оО]б?|[сС]о?|[кК]о?|[пП]ри|[оО]коло|[дД]ля");
+    int checked = 0;
+    for (const auto& [key, text] : ReadTable("ru")) {
+        const std::wstring phrases = RussianPhrases(text);
+        for (auto it = std::wsregex_iterator(phrases.begin(), phrases.end(), counted);
+             it != std::wsregex_iterator(); ++it) {
+            const std::wsmatch& m = *it;
+            const std::string word = KES::ToUtf8(m[4].str());
+            const CountedNoun* noun = FindNoun(word);
+            if (noun == nullptr || std::regex_match(m[2].str(), preposition)) continue;
+            const std::string number = KES::ToUtf8(m[3].str());
+            const std::string where = key + ": \"" + text + "\"";
+            if (number[0] == '%') {
+                ADD_FAILURE() << "a number filled in at run time counts a noun; " << where;
+                continue;
+            }
+            EXPECT_EQ(word, noun->forms[PluralForm(std::stoul(number))]) << where;
+            ++checked;
+        }
+    }
+    // The trophy, shop and help texts count errors, hearts, coins, levels and seconds.
+    EXPECT_GE(checked, 10);
+}
+
+// Where the English texts say a level costs a heart, the Russian ones say it the same way, in the
+// accusative that "стоить" asks for: "стоит одно сердце".
+TEST(StringKeys, RussianHeartCostIsSaidAlike) {
+    const std::map<std::string, std::string> en = ReadTable("en");
+    const std::map<std::string, std::string> ru = ReadTable("ru");
+    static const std::regex costsHeart("costs? (one|a) heart");
+    int checked = 0;
+    for (const auto& [key, text] : en) {
+        std::string english = text;
+        for (char& c : english)
+            if (c == '\n') c = ' ';
+        if (!std::regex_search(english, costsHeart)) continue;
+        const auto other = ru.find(key);
+        ASSERT_NE(other, ru.end()) << key;
+        EXPECT_TRUE(RussianPhrases(other->second).find(L"стоит одно сердце") != std::wstring::npos)
+            << key << ": \"" << other->second << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 4);
+}
+
+// A comparison with "чем" after a comparative takes a comma: "быстрее, чем за 20 секунд". "Более
+// чем" and "менее чем" are set phrases that take none.
+TEST(StringKeys, RussianComparisonsHaveTheirComma) {
+    static const std::wregex missingComma(L"([а-яё]+(ее|ей|ше|же)) чем([^а-яё]|$)");
+    for (const auto& [key, text] : ReadTable("ru")) {
+        const std::wstring phrases = RussianPhrases(text);
+        for (auto it = std::wsregex_iterator(phrases.begin(), phrases.end(), missingComma);
+             it != std::wsregex_iterator(); ++it) {
+            const std::wstring comparative = (*it)[1].str();
+            EXPECT_TRUE(comparative == L"более" || comparative == L"менее") << key << ": \"" << text << "\"";
+        }
+    }
 }
 
 }  // namespace
