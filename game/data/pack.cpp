@@ -1,6 +1,8 @@
 #include "game/data/pack.h"
 
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/load_error.h"
@@ -25,6 +27,16 @@ bool SplitLevelKey(const std::string& key, std::string& level, std::string& leve
     level = key.substr(0, dot);
     levelKey = key.substr(dot + 1);
     return true;
+}
+
+// The price as the description writes it, none without one. The property map reads "true" and
+// "false" as booleans, whose texts "1" and "0" would pass for a price.
+std::optional<std::string> WrittenPrice(const pugi::xml_node& description) {
+    std::optional<std::string> written;
+    for (const pugi::xml_node param : description.child("property").children())
+        if (param.type() == pugi::node_element && std::string_view(param.attribute("key").value()) == "price")
+            written = param.attribute("value").value();
+    return written;
 }
 
 bool IsLevelFileName(const std::string& file) {
@@ -103,8 +115,10 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     const std::string descriptionId = mainGroup + " " + packFileName;
     pugi::xml_document* description = KES::AcquireXmlResource(descriptionId);
     KES::CheckResourceLoaded(description, descriptionId);
+    std::optional<std::string> writtenPrice;
     if (description) {
         LoadXml(description->document_element(), context);
+        writtenPrice = WrittenPrice(description->document_element());
         KES::ReleaseXmlResource(description);
     }
     // The folder is the pack's name in every record and group; a description cannot change it.
@@ -112,7 +126,8 @@ void KCPack::Load(const std::string& folder, const KES::KC_LOCALIZATION* context
     // A price the game cannot charge ("-5" would pay the player, "" would give the pack away) is
     // refused as the store refuses one: the pack is not for sale.
     std::string problems;
-    const std::string priceRefusal = CheckPrice(properties.GetConst("price").GetString());
+    const std::string priceRefusal =
+        CheckPrice(writtenPrice.value_or(properties.GetConst("price").GetString()));
     priceRefused = !priceRefusal.empty();
     if (priceRefused)
         problems += "\n" + mainGroup + "/" + packFileName + ": " + priceRefusal + "; it cannot be bought.";

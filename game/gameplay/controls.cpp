@@ -36,6 +36,14 @@ void MoveTo(KES::KC_BASE_MANAGER& actions, KES::KS_TRANSFORM3* target, float x, 
     actions.objects.push_back(move);
 }
 
+// Ends at once the moves and fades that nobody waits for; one with a completion (a hint being
+// taken) runs its course.
+void FinishSlides(KES::KC_BASE_MANAGER& actions) {
+    for (KES::KC_BASE* object : actions.objects)
+        if (auto* action = dynamic_cast<KES::KC_TIMED_ACTION*>(object); action && !action->callback.function)
+            action->HandleMessage(KES::MSG_FINISH, 0.0f, 0.0f, 0.0f, nullptr);
+}
+
 }  // namespace
 
 // --- gcControl_Base ---
@@ -445,8 +453,7 @@ int gcControl_ButtonResetSelection::OnMouseUp(int button) {
     }
     if (blocked) return 0;
     if (!active) {
-        if (PointerOverSprite() && m_host)
-            m_host->ShowWindow("GP_FeedBack_Reset", [this] { CloseFeedback(); });
+        if (PointerOverSprite() && m_host) m_host->ShowTip("GP_FeedBack_Reset", [this] { CloseFeedback(); });
         return 0;
     }
     DoReset();
@@ -647,7 +654,7 @@ bool gcControl_Manager::IsSquareTool() const {
     return CheckMode().IsSquareTool();
 }
 
-void gcControl_Manager::SetHintCount(int n) {
+void gcControl_Manager::SetHintCount(int n, bool atOnce) {
     Hint().SetCount(n);
     gcControl_ButtonStore& store = Store();
     store.count = n;
@@ -655,6 +662,10 @@ void gcControl_Manager::SetHintCount(int n) {
         store.SlideIn();
     else
         store.SlideOut();
+    // Otherwise the arriving button would stand a button-height low, over the reset button, until
+    // the level runs again.
+    if (atOnce)
+        for (KES::KC_BASE_MANAGER* actions : {&Hint().actions, &store.actions}) FinishSlides(*actions);
 }
 
 void gcControl_Manager::AddDelegate(gcControl_Delegate* delegate) {

@@ -258,7 +258,9 @@ public:
     void HideAll();
     void DrawAll();
     bool IsSquareTool() const;
-    void SetHintCount(int n);
+    // With atOnce the hint and store buttons stand where their slides end at once: a paused level
+    // does not tick its controls.
+    void SetHintCount(int n, bool atOnce = false);
     void AddDelegate(gcControl_Delegate* delegate);
 
     gcControl_CheckMode& CheckMode() const;

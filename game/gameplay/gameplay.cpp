@@ -175,6 +175,9 @@ void gcGameplay::Pause() {
 void gcGameplay::Resume() {
     if (!running || !paused) return;
     paused = false;
+    // The pointer may have left the board for a window's buttons while no move reached the board.
+    const KES::KS_VECTOR2 pointer = KES::GuiPointer();
+    SetCursorOverBoard(m_board.IsPointOverBoard(pointer.x, pointer.y));
     m_dispatcher.Post(EV_GAMEPLAY_RESUMED, true);
 }
 
@@ -355,7 +358,7 @@ void gcGameplay::OnMessage(std::deque<std::string> tokens) {
         m_dispatcher.BroadcastText(EV_ITEM_BOUGHT, item);
         if (item == "refill_hint") {
             result.hintsAvailable += 4;
-            controls.SetHintCount(result.hintsAvailable);
+            controls.SetHintCount(result.hintsAvailable, paused);
         } else if (item == "error") {
             if (const gcPlayer* player = m_host.CurrentPlayer()) {
                 rules.errorsAllowed = levelRules.errorsAllowed = player->GetItemCount("error");

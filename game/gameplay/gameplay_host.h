@@ -63,6 +63,9 @@ public:
     // A window by name; onClose, when given, is the window's close callback.
     virtual void ShowWindow(const std::string& window, std::function<void()> onClose) = 0;
     virtual void HideWindow(const std::string& window) = 0;
+    // A tip, shown as ShowWindow shows a window; it leaves on its own a few seconds after it has
+    // shown, and at once when a modal window opens above it.
+    virtual void ShowTip(const std::string& window, std::function<void()> onClose) = 0;
 
     // The tutorial controller: the first step of its tutorial / the step after the current one /
     // forget its step window.

@@ -206,6 +206,7 @@ public:
     void ShowFade(Closure<void()> shown) override;
     void ShowWindow(const std::string& window, std::function<void()> onClose) override;
     void HideWindow(const std::string& window) override;
+    void ShowTip(const std::string& window, std::function<void()> onClose) override;
     void ShowFirstTutorialStep() override;
     void ShowNextTutorialStep() override;
     void CloseTutorialStep() override;

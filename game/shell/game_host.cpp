@@ -10,6 +10,7 @@
 #include "game/data/application.h"
 #include "game/shell/game.h"
 #include "game/shell/game_links.h"
+#include "game/shell/window_helpers.h"
 
 namespace {
 
@@ -134,6 +135,11 @@ void gcGame::ShowWindow(const std::string& name, std::function<void()> onClose) 
 
 void gcGame::HideWindow(const std::string& name) {
     Windows().HideWindow(name, false);
+}
+
+void gcGame::ShowTip(const std::string& name, std::function<void()> onClose) {
+    ShowWindow(name, std::move(onClose));
+    if (KCWindow* tip = Windows().FindWindow(name)) gcLeaveOnItsOwn(*tip);
 }
 
 void gcGame::ShowFirstTutorialStep() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/string_utils.h"
+#include "engine/core/timed_actions.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/animation.h"
 #include "engine/gui/confirm_window.h"
@@ -82,6 +83,39 @@ void gcShowStarHalf(KES::KC_GUI_IMAGE* image, bool earned) {
     image->animation->SetTexel(left, 0.0f, left + 0.5f, 1.0f);
 }
 
+namespace {
+
+// How long a tip stays once it has shown.
+constexpr float kTipStay = 4.0f;
+
+int TipTimeUp(void* tip) {
+    static_cast<KCWindow*>(tip)->HideIfOpen();
+    return 0;
+}
+
+// The timer goes with the window's show and hide animations: any hide or new show drops it.
+void TipShown(void* window) {
+    auto* tip = static_cast<KCWindow*>(window);
+    KES::KS_CALLBACK timeUp;
+    timeUp.argument = tip;
+    timeUp.function = &TipTimeUp;
+    tip->animations.objects.push_back(new KES::KC_BOT_SLEEP(&timeUp, kTipStay));
+}
+
+void TipCovered(void* window) {
+    auto* tip = static_cast<KCWindow*>(window);
+    // Told again at every change of the modal windows: one hide is enough.
+    tip->focusLostClosure = {};
+    tip->HideIfOpen();
+}
+
+}  // namespace
+
+void gcLeaveOnItsOwn(KCWindow& tip) {
+    tip.shownClosure = Closure<void()>(&tip, &TipShown);
+    tip.focusLostClosure = Closure<void()>(&tip, &TipCovered);
+}
+
 KCWindow_Confirm* gcAskYesNo(const std::string& name, void* object, void (*answer)(void*, bool)) {
     KCWindowManager* windows = gcWindows();
     if (windows == nullptr) return nullptr;
@@ -130,17 +164,42 @@ bool gcCurrentPackIsTutorial() {
 
 std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
                        int maxWidth) {
-    auto width = [&](const std::wstring& shown) {
-        return font.GetLineWidth(
-            KES::FormatWideString(format.size() + shown.size() + 1, format.c_str(), shown));
-    };
-    if (maxWidth <= 0 || width(name) <= maxWidth) return name;
     // A glyphless ellipsis would count no width: three dots then.
     const std::wstring ellipsis = font.FindGlyph(0x2026) != nullptr ? L"\u2026" : L"...";
-    std::wstring cut = name;
-    while (!cut.empty()) {
-        cut.pop_back();
-        if (width(cut + ellipsis) <= maxWidth) break;
+    return gcFitName([&font](std::wstring_view line) { return font.GetLineWidth(line); }, ellipsis, format,
+                     name, maxWidth);
+}
+
+std::wstring gcFitName(const std::function<int(std::wstring_view)>& lineWidth, const std::wstring& ellipsis,
+                       const std::wstring& format, const std::wstring& name, int maxWidth) {
+    if (maxWidth <= 0) return name;
+    const std::wstring_view whole(name);
+    auto fits = [&](std::size_t length, const std::wstring& end) {
+        const std::wstring shown = std::wstring(whole.substr(0, length)) + end;
+        return lineWidth(KES::FormatWideString(format.size() + shown.size() + 1, format.c_str(), shown)) <=
+               maxWidth;
+    };
+    // Only prefixes about as long as the room holds are measured, never the whole of a long name:
+    // the longest prefix that fits is bracketed by doubling, then found by halving.
+    std::size_t fitting = 0, over = 1;
+    while (over < whole.size() && fits(over, {})) {
+        fitting = over;
+        over *= 2;
     }
-    return cut + ellipsis;
+    if (over >= whole.size()) {
+        if (fits(whole.size(), {})) return name;
+        over = whole.size();
+    }
+    while (over - fitting > 1) {
+        const std::size_t middle = fitting + (over - fitting) / 2;
+        (fits(middle, {}) ? fitting : over) = middle;
+    }
+    // With the ellipsis the cut is at most that long.
+    std::size_t cut = 0;
+    over = fitting + 1;
+    while (over - cut > 1) {
+        const std::size_t middle = cut + (over - cut) / 2;
+        (fits(middle, ellipsis) ? cut : over) = middle;
+    }
+    return std::wstring(whole.substr(0, cut)) + ellipsis;
 }

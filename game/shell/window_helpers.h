@@ -2,7 +2,9 @@
 // What the menu and in-game windows share: the game data and the current profile, labels and
 // images by id, confirm windows with exactly one answer closure, and the move between screens
 // behind "Fade_Transition".
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "engine/core/events.h"
 
@@ -50,6 +52,14 @@ void gcFitBesideCaption(const KES::KC_GUI_WLABEL& caption, KES::KC_GUI_WLABEL& n
 // fits, otherwise cut at the end and closed with an ellipsis. No limit when maxWidth is 0 or less.
 std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
                        int maxWidth);
+// The same with the formatted line measured by lineWidth and the given ellipsis. The measured
+// lines stay about as long as the room holds, whatever the name's length.
+std::wstring gcFitName(const std::function<int(std::wstring_view)>& lineWidth, const std::wstring& ellipsis,
+                       const std::wstring& format, const std::wstring& name, int maxWidth);
+
+// A tip leaves on its own: a few seconds after it has shown, and at once when a modal window
+// opens above it (it loses the focus), so that it never waits over the modal's dimming.
+void gcLeaveOnItsOwn(KCWindow& tip);
 
 // A star picture holds the empty star in the left half of its texture and the earned one in the
 // right half.

@@ -378,7 +378,8 @@ TEST_F(LevelFilesInAPack, ALevelListWithoutColumnsOrRowsShowsItsLevels) {
 }
 
 // A pack's price is refused as a store entry's is: "-5" read as 4294967291 and, bought, raised the
-// money; "0x10" and "" gave the pack away. The pack is then not for sale, and the box says why.
+// money; "0x10", "", "false" and "true" gave the pack away. The pack is then not for sale, and the
+// box says why.
 TEST_F(LevelFilesInAPack, APackPriceTheGameCannotChargeIsRefusedWithItsFile) {
     const struct {
         const char* folder;
@@ -396,6 +397,12 @@ TEST_F(LevelFilesInAPack, APackPriceTheGameCannotChargeIsRefusedWithItsFile) {
         {"pack09", "<param key=\"price\" value=\" 7 \"/>", false},
         {"pack10", "<param key=\"price\" value=\"0\"/>", false},
         {"pack11", "", false},
+        // Read as booleans, whose texts "0" and "1" passed for prices.
+        {"pack12", "<param key=\"price\" value=\"false\"/>", true},
+        {"pack13", "<param key=\"price\" value=\"true\"/>", true},
+        // The last one written holds, as it does for the property.
+        {"pack14", "<param key=\"price\" value=\"false\"/><param key=\"price\" value=\"20\"/>", false},
+        {"pack15", "<param key=\"price\" value=\"20\"/><param key=\"price\" value=\"false\"/>", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " " + c.param);

@@ -92,6 +92,9 @@ public:
         if (onClose) feedbackClose = onClose;
     }
     void HideWindow(const std::string& window) override { calls.push_back("hide " + window); }
+    void ShowTip(const std::string& window, std::function<void()> onClose) override {
+        ShowWindow(window, std::move(onClose));
+    }
     void ShowFirstTutorialStep() override { calls.push_back("tutorial first"); }
     void ShowNextTutorialStep() override { calls.push_back("tutorial next"); }
     void CloseTutorialStep() override { calls.push_back("tutorial close"); }

@@ -9,6 +9,7 @@
 #include "engine/platform/input.h"
 #include "game/gameplay/ambient.h"
 #include "game/shell/game.h"
+#include "game/shell/window_ingame.h"
 #include "game_steps.h"
 
 namespace {
@@ -89,6 +90,32 @@ TEST_F(LevelHighlight, TheNextLevelStartsWithoutTheBarsOfTheLast) {
     EXPECT_GT(CrossDifferences(hovered, none, x, y, {{x, y}, {1000, 740}}), 100) << "the bars are not seen";
     EXPECT_EQ(CrossDifferences(atStart, none, x, y, {startPointer, {1000, 740}}), 0) << "bars at the start";
     Quit();
+}
+
+// A window that pauses the level keeps the pointer's moves from the board: when the pointer has
+// left the board for the window's buttons, the bars go with the window, not at the next move.
+TEST_F(LevelHighlight, TheBarsGoWithAWindowClosedOffTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const gsAmbient_Highlight* highlight = Highlight();
+    ASSERT_NE(highlight, nullptr);
+    const auto [x, y] = CellCentre(0, 0);
+    MoveMouse(x - 1, y);
+    MoveMouse(x, y);
+    RunFrames(2);
+    ASSERT_TRUE(highlight->shown);
+
+    LoseFocus();
+    GainFocus();
+    ASSERT_TRUE(WaitForWindow("GP_Menu"));
+    ASSERT_TRUE(Tap("GP_Menu", gcWindow_GameMenu::ID_RESUME));
+    ASSERT_TRUE(WaitForWindowGone("GP_Menu"));
+    ASSERT_FALSE(Game()->Gameplay().paused);
+    ASSERT_FALSE(Game()->Board().IsPointOverBoard(static_cast<float>(KES::g_Mouse->x),
+                                                  static_cast<float>(KES::g_Mouse->y)))
+        << "the menu's button lies over the board";
+    RunFrames(2);
+    EXPECT_FALSE(highlight->shown);
 }
 
 }  // namespace

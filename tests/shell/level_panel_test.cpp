@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/window.h"
+#include "engine/gui/window_manager.h"
 #include "game/gameplay/ambient.h"
 #include "game/gameplay/bonus_effect.h"
 #include "game/gameplay/gameplay.h"
@@ -182,6 +184,42 @@ TEST_F(LevelPanel, ResetFeedbackStandsBesideItsButton) {
     EXPECT_LE(card->x, right + 40.0f) << "the card stands next to the button";
     EXPECT_LE(card->y, at.y);
     EXPECT_GE(card->y + card->height, at.y);
+}
+
+// The tip leaves by itself when its time is up, and at once when a modal window opens over the
+// level; it is never drawn above one.
+TEST_F(LevelPanel, ResetTipLeavesInTimeAndBeneathAModal) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const KES::KS_VECTOR3 at = Level().controls.ResetSelection().sprite.transform->GetWorld().position;
+    Click(static_cast<int>(at.x), static_cast<int>(at.y));
+    ASSERT_TRUE(WaitForWindow("GP_FeedBack_Reset"));
+    EXPECT_TRUE(WaitForWindowGone("GP_FeedBack_Reset", 600)) << "the tip stays past ten seconds";
+
+    Click(static_cast<int>(at.x), static_cast<int>(at.y));
+    ASSERT_TRUE(WaitForWindow("GP_FeedBack_Reset"));
+    // The pause menu, modal, over the level.
+    LoseFocus();
+    GainFocus();
+    auto tipAboveAModal = [this] {
+        bool tip = false;
+        for (const KCWindow* window : Windows()->openWindows) {
+            if (window->_name == "GP_FeedBack_Reset")
+                tip = true;
+            else if (tip && window->modal)
+                return true;
+        }
+        return false;
+    };
+    int framesAbove = 0;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            if (tipAboveAModal()) ++framesAbove;
+            return IsShown("GP_Menu") && !IsOpen("GP_FeedBack_Reset");
+        },
+        120))
+        << "the tip stays under the menu";
+    EXPECT_EQ(framesAbove, 0);
 }
 
 TEST_F(LevelPanel, BonusCoinFliesToTheCounterAndPaysOnLanding) {

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/format.h"
+#include "engine/graphics/font.h"
 #include "engine/gui/button.h"
 #include "engine/gui/label.h"
 #include "engine/gui/window.h"
@@ -479,6 +481,53 @@ TEST_P(MenuLooks, LongestNameStaysInsideTheGreetingPanel) {
     EXPECT_EQ(shown.substr(0, 3), wide.substr(0, 3));
     // A short name is left whole.
     EXPECT_EQ(gcFitName(*top->bigStyle.font, top->greeting, L"Anna", top->textMaxWidth), L"Anna");
+}
+
+// A name of any length (a hand-edited profile may hold 20,000 letters) costs the greeting about
+// the same to fit: only prefixes about as long as the panel holds are measured, never the whole
+// name again for every letter cut. The cut is the longest prefix that fits with the ellipsis.
+TEST_P(MenuLooks, FittingANameMeasuresTheSameForAnyLength) {
+    ASSERT_TRUE(StartToTitle());
+    auto* top = dynamic_cast<gcWindow_TitleTop*>(Window("Title_Top"));
+    ASSERT_NE(top, nullptr);
+    const KCFont& font = *top->bigStyle.font;
+    const std::wstring& greeting = top->greeting;
+    const int room = top->textMaxWidth;
+    ASSERT_GT(room, 0);
+    const std::wstring ellipsis = font.FindGlyph(0x2026) != nullptr ? L"\u2026" : L"...";
+    auto width = [&](const std::wstring& shown) {
+        return font.GetLineWidth(
+            KES::FormatWideString(greeting.size() + shown.size() + 1, greeting.c_str(), shown));
+    };
+    const wchar_t letter = Language() == "ru" ? L'\u0428' : L'W';
+    std::optional<std::wstring> firstShown;
+    std::optional<std::size_t> firstMeasured;
+    for (const std::size_t length : {std::size_t{60}, std::size_t{600}, std::size_t{20000}}) {
+        SCOPED_TRACE(length);
+        const std::wstring name(length, letter);
+        std::size_t measured = 0;
+        const std::wstring shown = gcFitName(
+            [&](std::wstring_view line) {
+                measured += line.size();
+                return font.GetLineWidth(line);
+            },
+            ellipsis, greeting, name, room);
+        ASSERT_GT(shown.size(), ellipsis.size());
+        ASSERT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis);
+        const std::size_t cut = shown.size() - ellipsis.size();
+        EXPECT_EQ(shown.substr(0, cut), name.substr(0, cut));
+        EXPECT_LE(width(shown), room);
+        EXPECT_GT(width(name.substr(0, cut + 1) + ellipsis), room) << "a longer prefix fits too";
+        EXPECT_EQ(gcFitName(font, greeting, name, room), shown);
+        if (!firstShown) {
+            firstShown = shown;
+            firstMeasured = measured;
+            EXPECT_LT(measured, 40 * (greeting.size() + shown.size()));
+        } else {
+            EXPECT_EQ(shown, *firstShown);
+            EXPECT_EQ(measured, *firstMeasured) << "measured more for a longer name";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuLooks, ::testing::Values("en", "ru"));

@@ -175,6 +175,20 @@ TEST_P(ShopTrophies, LevelShopSellsHintsAndSecondChance) {
     EXPECT_EQ(Money(), 260);
     EXPECT_EQ(level.result.hintsAvailable, 4);
     EXPECT_FALSE(Buyable(Row("refill_hint")));
+    // The paused level ticks no control: the hint button stands at its place at once, not a
+    // button-height low over the reset button until the shop closes.
+    const gcControl_ButtonHint& hint = level.controls.Hint();
+    const KES::KS_VECTOR3 hintAt = hint.button.transform->GetWorld().position;
+    EXPECT_FLOAT_EQ(hint.button.transform->position.y, hint.shownY);
+    const KES::G_SPRITE& reset = level.controls.ResetSelection().sprite;
+    const KES::KS_TRANSFORM3 resetWorld = reset.transform->GetWorld();
+    const float resetTop = resetWorld.position.y - resetWorld.pivot.y;
+    const float resetLeft = resetWorld.position.x - resetWorld.pivot.x;
+    const bool overlap = hintAt.y + hint.button.height / 2.0f > resetTop &&
+                         hintAt.y - hint.button.height / 2.0f < resetTop + reset.height &&
+                         hintAt.x + hint.button.width / 2.0f > resetLeft &&
+                         hintAt.x - hint.button.width / 2.0f < resetLeft + reset.width;
+    EXPECT_FALSE(overlap) << "hint button at " << hintAt.x << "," << hintAt.y;
 
     // More error slots count in the running level at once.
     ClickBuy(Row("error"));
