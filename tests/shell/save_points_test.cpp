@@ -306,7 +306,12 @@ TEST_F(SavePoints, APurchaseIsOnDiskWhenTheCoinsDropAndItsTrophyCardShows) {
     const int price = jar->GetConst("price").GetInt();
     ASSERT_TRUE(shop->Buy(jar, nullptr));
     EXPECT_TRUE(lives->unlocked);
-    EXPECT_EQ(Money(), money - price + lives->bonus);
+    // Its bonus carries the most money past the first money trophy's mark: that is paid too.
+    const KES::G_TROPHY* coins = Data()->trophies.FindTrophy("achievements_txt_currency01_name");
+    ASSERT_NE(coins, nullptr);
+    ASSERT_GE(money - price + lives->bonus, 500);
+    EXPECT_TRUE(coins->unlocked);
+    EXPECT_EQ(Money(), money - price + lives->bonus + coins->bonus);
     EXPECT_EQ(OnDisk().money, Money());
     ExpectEveryShowSaved(1);
 }
