@@ -655,6 +655,8 @@ void gcGameplay::OnLevelWin() {
         if (bestTime.GetFloat() > result.levelTime) bestTime.SetFloat(result.levelTime);
         UnlockProgress(*pack, *level);
     }
+    // Trophies read the progress above; what they pay goes into the win's own save.
+    m_host.CheckLevelTrophies();
     m_host.SetupFinishWindow(IsTutorial(), result);
     m_host.SavePlayers();
 }
@@ -688,7 +690,7 @@ void gcGameplay::UnlockProgress(KCPack& pack, KCLevel& level) {
 }
 
 void gcGameplay::ShowFinishWindow() {
-    m_host.CheckLevelTrophies();
+    m_host.ShowTrophyCards();
     m_dispatcher.Post(EV_LEVEL_COMPLETED, false);
     m_host.QueueFinishWindow(IsTutorial());
 }

@@ -43,7 +43,11 @@ public:
     virtual void SavePlayers() = 0;
     // Tells the trophy list the new "hint_use" count; awards the trophy when it unlocks.
     virtual void UpdateHintTrophy(unsigned hintUseCount) = 0;
+    // The trophies a won level earns, checked and paid at the win so that its save holds them; their
+    // cards wait for ShowTrophyCards. The caller saves.
     virtual void CheckLevelTrophies() = 0;
+    // Queues the cards of the trophies the won level earned.
+    virtual void ShowTrophyCards() = 0;
 
     // The finish window of the pack kind: filled (not shown) / queued for showing. False when the
     // window manager does not hold it.

@@ -336,6 +336,7 @@ bool gcGame::StartLevel(const std::string& fullLevelName) {
     m_gameplay.AcquireGraphics();
     if (EditionInt("gameplay_ad") == 0) HideBannerAds();
     Windows().queue.clear();
+    m_levelTrophyCards.clear();
     // Only a question window can answer; anything else under that name would leave the level
     // paused with nothing to resume it.
     if (ShouldAskTutorial() &&

@@ -149,6 +149,7 @@ public:
     // saved before the pop-up shows. Nothing without a current player.
     void AwardTrophy(const std::string& name);
     void CheckLevelTrophies() override;
+    void ShowTrophyCards() override;
     // Re-derives the unlocked trophies of a newly current player, silently.
     void CheckAllTrophies(KCPlayer* player);
     bool AllOtherTrophiesHeld() const;
@@ -227,8 +228,12 @@ private:
     // The bonus and leaderboards of an unlocked trophy, its card and the all-trophies trophy it may
     // complete; nothing without a current player.
     void PayTrophy(const std::string& name, TrophyAwards& awards);
-    // Saves what was paid, then queues one card per trophy, in the order they were earned.
-    void DeliverAwards(const TrophyAwards& awards);
+    // The money trophies, each against the most money as it is when checked.
+    void CheckMoneyTrophies(KES::G_TROPHY::VALUE& value, TrophyAwards& awards);
+    // After a payment: the money trophies it reached, then the save, then one card per trophy in
+    // the order they were earned.
+    void DeliverAwards(TrophyAwards& awards);
+    void QueueTrophyCards(const std::vector<KES::G_TROPHY*>& cards);
     // Keeps the player's account of one file's save: a failure is told once, and again only after
     // a later save of the file has worked. A new failure adds the text of textKey and the path to
     // notice.
@@ -262,6 +267,8 @@ private:
     KES::KC_LOCALIZATION* m_strings;
     bool m_gameCenterAnswered = false;
     const KCPlayer* m_lastTrophyPlayer = nullptr;
+    // Cards of the trophies a won level paid, shown with its finish card.
+    std::vector<KES::G_TROPHY*> m_levelTrophyCards;
     bool m_leaveToLevelsPending = false;
     bool m_loaded = false;  // every load step ran: only then may the unload save the profiles
     std::string m_loadFailure;

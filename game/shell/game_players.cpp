@@ -219,10 +219,28 @@ void gcGame::PayTrophy(const std::string& name, TrophyAwards& awards) {
     }
 }
 
-void gcGame::DeliverAwards(const TrophyAwards& awards) {
-    if (awards.save) SavePlayers();
+void gcGame::CheckMoneyTrophies(KES::G_TROPHY::VALUE& value, TrophyAwards& awards) {
+    const gcPlayer* player = CurrentPlayer();
+    if (!player) return;
+    // Read before each check: a money trophy's own bonus may reach the next one.
+    for (const char* name : kMoneyTrophies) {
+        value.u = Statistic(*player, "money_max");
+        CheckTrophy(name, value, &awards);
+    }
+}
+
+void gcGame::DeliverAwards(TrophyAwards& awards) {
+    if (!awards.save) return;
+    // Otherwise the next start would find a money trophy held that was never paid.
+    KES::G_TROPHY::VALUE value;
+    CheckMoneyTrophies(value, awards);
+    SavePlayers();
+    QueueTrophyCards(awards.cards);
+}
+
+void gcGame::QueueTrophyCards(const std::vector<KES::G_TROPHY*>& cards) {
     KCWindow* popup = Windows().FindWindow("Trophy_Get");
-    for (KES::G_TROPHY* trophy : awards.cards) {
+    for (KES::G_TROPHY* trophy : cards) {
         // One entry per card: the pop-up takes the newest trophy each time it shows.
         if (!gcAddTrophyToShow(popup, trophy)) return;
         Windows().QueueWindow("Trophy_Get");
@@ -248,7 +266,6 @@ void gcGame::CheckLevelTrophies() {
     if (tutorialsDone) {
         value.b = true;
         CheckTrophy(kTrophyTraining, value, &awards);
-        if (!player->passedTutorial) awards.save = true;
         player->passedTutorial = true;
     }
     for (const KCPack& pack : packs.GetPacks(KEPack::ORDINARY)) {
@@ -263,10 +280,15 @@ void gcGame::CheckLevelTrophies() {
     CheckTrophy(kTrophyInTime, value, &awards);
     value.u = packs.GetPerfectCount();
     for (const char* name : kStarTrophies) CheckTrophy(name, value, &awards);
-    value.u = Statistic(*player, "money_max");
-    for (const char* name : kMoneyTrophies) CheckTrophy(name, value, &awards);
+    CheckMoneyTrophies(value, awards);
     SubmitLeaderboards();
-    DeliverAwards(awards);
+    // The win saves next; the cards wait for its finish card.
+    m_levelTrophyCards.insert(m_levelTrophyCards.end(), awards.cards.begin(), awards.cards.end());
+}
+
+void gcGame::ShowTrophyCards() {
+    QueueTrophyCards(m_levelTrophyCards);
+    m_levelTrophyCards.clear();
 }
 
 void gcGame::CheckAllTrophies(KCPlayer* player) {

@@ -357,6 +357,25 @@ TEST_F(LevelScreenTest, WinRecordsProgressAndLowersTheMusic) {
     EXPECT_TRUE(host.Called("queue GP_Finish"));
 }
 
+// What the trophies pay is in the win's save; only their cards wait for the finish card.
+TEST_F(LevelScreenTest, AWinsTrophiesArePaidBeforeItsSaveAndTheirCardsComeWithTheFinishCard) {
+    StartLevel();
+    board.Open(Pictures(), GEElement::square);
+    const auto at = [this](const std::string& call) {
+        return std::find(host.calls.begin(), host.calls.end(), call) - host.calls.begin();
+    };
+    ASSERT_TRUE(host.Called("save"));
+    ASSERT_TRUE(host.Called("check_trophies"));
+    EXPECT_LT(at("check_trophies"), at("setup GP_Finish")) << "the finish card counts the bonuses";
+    EXPECT_LT(at("setup GP_Finish"), at("save"));
+    EXPECT_FALSE(host.Called("show_trophy_cards"));
+
+    Frames(250, 1.0f / 60.0f);
+    ASSERT_TRUE(host.Called("queue GP_Finish"));
+    EXPECT_LT(at("show_trophy_cards"), at("queue GP_Finish"));
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "check_trophies"), 1);
+}
+
 TEST_F(LevelScreenTest, QuietMusicIsNotLowered) {
     host.player.musicVolume = 0.05f;
     StartLevel();

@@ -62,6 +62,7 @@ public:
     void SavePlayers() override { calls.push_back("save"); }
     void UpdateHintTrophy(unsigned count) override { hintTrophyCount = count; }
     void CheckLevelTrophies() override { calls.push_back("check_trophies"); }
+    void ShowTrophyCards() override { calls.push_back("show_trophy_cards"); }
     bool SetupFinishWindow(bool tutorial, const gsGameplay_Result& result) override {
         calls.push_back(tutorial ? "setup Tutorial_Finish" : "setup GP_Finish");
         finishResult = result;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -142,6 +144,49 @@ TEST_F(GamePlayers, ALevelsTrophiesPayTheirBonusOnce) {
     EXPECT_TRUE(player->passedTutorial);
     EXPECT_TRUE(Trophy(gcGame::kTrophyTraining)->unlocked);
     EXPECT_EQ(Money(), trophy->bonus + Trophy(gcGame::kTrophyTraining)->bonus);
+}
+
+// A bonus that carries the most money past a money trophy's mark pays that trophy too: the next
+// start would find it held from the saved money and never pay it.
+TEST_F(GamePlayers, ABonusThatReachesAMoneyTrophyPaysItInTheSamePass) {
+    struct Case {
+        const char* name;
+        int money;  // money and most money before
+        std::function<void()> award;
+        std::vector<const char*> paid;
+    };
+    gcGame* game = Game();
+    const Case cases[] = {
+        {"hint trophy",
+         460,
+         [game] { game->UpdateHintTrophy(10); },
+         {gcGame::kTrophyHints, "achievements_txt_currency01_name"}},
+        {"lives trophy",
+         400,
+         [game] {
+             game->CurrentPlayer()->SetItemCount("life", 8);
+             game->ProcessCommand("gameplay::buy::life");
+         },
+         {gcGame::kTrophyLives, "achievements_txt_currency01_name"}},
+        {"first money trophy at a won level",
+         1960,
+         [game] { game->CheckLevelTrophies(); },
+         {"achievements_txt_currency01_name", "achievements_txt_currency02_name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& trophy : Data()->trophies.Trophies()) trophy->unlocked = false;
+        Current()->statistics.SetInt("money", c.money);
+        Current()->statistics.SetInt("money_max", c.money);
+        c.award();
+        int bonuses = 0;
+        for (const char* name : c.paid) {
+            ASSERT_NE(Trophy(name), nullptr) << name;
+            EXPECT_TRUE(Trophy(name)->unlocked) << name;
+            bonuses += Trophy(name)->bonus;
+        }
+        EXPECT_EQ(Money(), c.money + bonuses);
+    }
 }
 
 TEST_F(GamePlayers, EveryAwardQueuesItsOwnPopUpAndTheLastOneBringsTheAllTrophiesTrophy) {

@@ -1,10 +1,16 @@
 // Saving on the real game: a save that cannot write is told to the player once and leaves the old
-// file as it was, the next save point tries again; a linked profile file stays a link; and what a
-// trophy card, the finish card or the shop shows as the player's is on disk when it shows.
+// file as it was, the next save point tries again; a linked profile file stays a link; what a
+// trophy card, the finish card or the shop shows as the player's is on disk when it shows; and a
+// win's trophies are on disk with the win, before their cards show.
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/bot.h"
 #include "engine/core/events.h"
 #include "engine/core/results.h"
 #include "engine/core/string_utils.h"
@@ -299,9 +306,120 @@ TEST_F(SavePoints, APurchaseIsOnDiskWhenTheCoinsDropAndItsTrophyCardShows) {
     const int price = jar->GetConst("price").GetInt();
     ASSERT_TRUE(shop->Buy(jar, nullptr));
     EXPECT_TRUE(lives->unlocked);
-    EXPECT_EQ(Money(), money - price + lives->bonus);
+    // Its bonus carries the most money past the first money trophy's mark: that is paid too.
+    const KES::G_TROPHY* coins = Data()->trophies.FindTrophy("achievements_txt_currency01_name");
+    ASSERT_NE(coins, nullptr);
+    ASSERT_GE(money - price + lives->bonus, 500);
+    EXPECT_TRUE(coins->unlocked);
+    EXPECT_EQ(Money(), money - price + lives->bonus + coins->bonus);
     EXPECT_EQ(OnDisk().money, Money());
     ExpectEveryShowSaved(1);
 }
+
+// --- a win ended before its trophy card ---
+
+struct WinEnding {
+    const char* name;
+    bool kill;   // the process dies with no shutdown code run; else the window is closed
+    int frames;  // frames after the last cell's click; -1: until the cards are two frames away
+};
+
+void PrintTo(const WinEnding& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WinEndedEarly : public SavePoints, public ::testing::WithParamInterface<WinEnding> {
+protected:
+    // Set for the killed child: the folder it plays in, which the parent starts from afterwards.
+    static constexpr const char* kChildHome = "KES_TEST_KILLED_GAME_HOME";
+
+    // The window's close button (or alt+F4): the close notice, then the quit SDL sends after it.
+    int CloseWindow() {
+        SDL_Event close{};
+        close.type = SDL_WINDOWEVENT;
+        close.window.event = SDL_WINDOWEVENT_CLOSE;
+        Push(close);
+        return Quit();
+    }
+
+    // Seconds until the win's longest timed step, the one that brings the cards, runs.
+    float UntilTheCards() const {
+        float left = 0.0f;
+        for (KES::KC_BASE* object : Game()->Gameplay().timedActions.objects)
+            if (const auto* tick = dynamic_cast<const KCBot_Tick*>(object))
+                left = std::max(left, tick->time - tick->elapsed);
+        return left;
+    }
+};
+
+// Pack 1, level 1 won within 20 s earns the quick-win trophy. The game ends between the last cell
+// and the trophy card; the next start has the trophy and its bonus, paid once.
+TEST_P(WinEndedEarly, KeepsTheTrophyAndItsBonus) {
+    const WinEnding& c = GetParam();
+    // The killed child runs this body again up to its death, in the folder the parent reads.
+    if (const char* home = std::getenv(kChildHome)) setenv("XDG_DATA_HOME", home, 1);
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const KES::G_TROPHY* fast = Data()->trophies.FindTrophy(gcGame::kTrophyInTime);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_FALSE(fast->unlocked);
+    const int bonus = fast->bonus;
+    const int before = Money();
+
+    const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+    ASSERT_FALSE(cells.picture.empty());
+    for (const auto& [column, row] : cells.picture) ClickCell(cells, column, row);
+    ASSERT_TRUE(Game()->Gameplay().finished);
+    ASSERT_LT(Game()->Gameplay().result.levelTime, 20.0f);
+    // The same play earns the same in every run: the child's coins are these too.
+    const int coins = before + Game()->Gameplay().result.moneyEarned + bonus;
+    if (c.frames >= 0)
+        RunFrames(c.frames);
+    else
+        ASSERT_TRUE(RunUntil([this] { return UntilTheCards() < 2.5f / 60.0f; }));
+    ASSERT_GT(UntilTheCards(), 0.0f);
+    ASSERT_FALSE(IsOpen("Trophy_Get"));
+    ASSERT_FALSE(IsOpen("GP_Finish"));
+    ASSERT_TRUE(Windows()->queue.empty()) << "no card is on its way yet";
+
+    if (!c.kill) {
+        EXPECT_EQ(CloseWindow(), KES::APP_EXIT_OK);
+    } else {
+        const std::string home = std::string(std::getenv("XDG_DATA_HOME")) + "-killed";
+        fs::create_directories(home + "/tmp");
+        const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        setenv(kChildHome, home.c_str(), 1);
+        // The child's copy of Resources goes where this test's files are removed.
+        setenv("TMPDIR", (home + "/tmp").c_str(), 1);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(std::raise(SIGKILL), ::testing::KilledBySignal(SIGKILL), "");
+        unsetenv(kChildHome);
+        if (tmp.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", tmp.c_str(), 1);
+        EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+    }
+
+    ASSERT_TRUE(StartToTitle());
+    ASSERT_NE(Player(), nullptr);
+    fast = Data()->trophies.FindTrophy(gcGame::kTrophyInTime);
+    ASSERT_NE(fast, nullptr);
+    EXPECT_TRUE(fast->unlocked);
+    EXPECT_EQ(Money(), coins);
+    EXPECT_EQ(OnDisk().money, coins);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, WinEndedEarly,
+                         ::testing::Values(WinEnding{"ClosedAtTheLastCell", false, 0},
+                                           WinEnding{"ClosedAfterTwoSeconds", false, 120},
+                                           WinEnding{"ClosedJustBeforeTheCard", false, -1},
+                                           WinEnding{"KilledAtTheLastCell", true, 0},
+                                           WinEnding{"KilledAfterTwoSeconds", true, 120},
+                                           WinEnding{"KilledJustBeforeTheCard", true, -1}),
+                         [](const ::testing::TestParamInfo<WinEnding>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -323,22 +323,26 @@ TEST_P(ShopTrophies, LostLevelOffersASecondChance) {
 }
 
 // Three awards in a row outside a level: the first card at once, then the most recent one, then
-// the one between; each card's bonus, and no level to resume.
-TEST_F(TrophyCards, ThreeAwardsShowFirstThenNewestFirst) {
+// the ones between; each card's bonus, and no level to resume. The third bonus carries the most
+// money past the first money trophy's mark, which is awarded with it.
+TEST_F(TrophyCards, AwardsInARowShowFirstThenNewestFirst) {
     ASSERT_NO_FATAL_FAILURE(ToPacks());
     auto* card = dynamic_cast<gcWindow_TrophyGet*>(Window("Trophy_Get"));
     ASSERT_NE(card, nullptr);
     const std::vector<std::string> names = {"achievements_txt_stars01_name", "achievements_txt_stars02_name",
                                             "achievements_txt_stars03_name"};
-    const int before = Money();
+    const char* const money = "achievements_txt_currency01_name";  // 500 coins at the most
+    ASSERT_EQ(Money(), 0);
     int bonuses = 0;
     for (const std::string& name : names) {
         Game()->AwardTrophy(name);
         bonuses += Data()->trophies.FindTrophy(name)->bonus;
     }
-    EXPECT_EQ(Money(), before + bonuses);
+    ASSERT_GE(bonuses, 500);
+    EXPECT_TRUE(Data()->trophies.FindTrophy(money)->unlocked);
+    EXPECT_EQ(Money(), bonuses + Data()->trophies.FindTrophy(money)->bonus);
     std::vector<std::wstring> shown;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(WaitForWindow("Trophy_Get"));
         shown.push_back(card->titleText);
         ASSERT_TRUE(Tap("Trophy_Get", 1));
@@ -347,9 +351,9 @@ TEST_F(TrophyCards, ThreeAwardsShowFirstThenNewestFirst) {
         }));
     }
     ASSERT_TRUE(WaitForWindowGone("Trophy_Get"));
-    const std::vector<std::wstring> expected = {Data()->strings.GetWide(names[0]),
-                                                Data()->strings.GetWide(names[2]),
-                                                Data()->strings.GetWide(names[1])};
+    const std::vector<std::wstring> expected = {
+        Data()->strings.GetWide(names[0]), Data()->strings.GetWide(money), Data()->strings.GetWide(names[2]),
+        Data()->strings.GetWide(names[1])};
     EXPECT_EQ(shown, expected);
     EXPECT_FALSE(Game()->Gameplay().running);
     Quit();
