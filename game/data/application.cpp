@@ -190,7 +190,8 @@ bool gcApplication::LoadUserConfig() {
     if (read.status == KEUserFile::MovedAside)
         notice = UserFileText(strings, "userfiles_txt_settings_kept_aside", {path, read.movedAside});
     else if (m_userConfigKept)
-        notice = UserFileText(strings, "userfiles_txt_settings_unusable", {path, UserFileProblem(strings, read)});
+        notice =
+            UserFileText(strings, "userfiles_txt_settings_unusable", {path, UserFileProblem(strings, read)});
     // The backup is only ever replaced by a save, which a kept file refuses.
     if (!m_userConfigKept) {
         pugi::xml_document unused;

@@ -67,7 +67,8 @@ bool KCPlayerManager::Load(const std::string& folder) {
                 }
                 // Only a backup beside a missing file: the file was lost after the backup was kept
                 // (a start closed before the restored profiles were written, a hand removal).
-                const std::string missing = read.status == KEUserFile::Missing ? Text("userfiles_txt_players_missing", {path}) : "";
+                const std::string missing =
+                    read.status == KEUserFile::Missing ? Text("userfiles_txt_players_missing", {path}) : "";
                 const KEUserFile backup = checkBackup(document);
                 if (backup == KEUserFile::Read) {
                     usable = restored = true;
@@ -165,7 +166,8 @@ std::wstring KCPlayerManager::ReadProfiles(const pugi::xml_node& root,
     }
     // "current" names the profile spelt as it is, under the name it now has.
     const auto named = std::find(fileNames.begin(), fileNames.end(), current);
-    if (named != fileNames.end()) return m_players[first + static_cast<std::size_t>(named - fileNames.begin())]->name;
+    if (named != fileNames.end())
+        return m_players[first + static_cast<std::size_t>(named - fileNames.begin())]->name;
     return KES::ToWide(current);
 }
 

@@ -81,7 +81,8 @@ public:
 private:
     // Fills the list from a parsed document's "player" elements; returns the "current" name it
     // names. renamed gets (name, new name) for every profile kept under a free name.
-    std::wstring ReadProfiles(const pugi::xml_node& root, std::vector<std::pair<std::wstring, std::wstring>>& renamed);
+    std::wstring ReadProfiles(const pugi::xml_node& root,
+                              std::vector<std::pair<std::wstring, std::wstring>>& renamed);
     std::string Text(const char* key, std::initializer_list<std::string> args = {}) const;
     void Notify(const std::string& text) const;
 

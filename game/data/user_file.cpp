@@ -60,9 +60,9 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
             if (n <= 0) {
                 if (n == 0) errno = EIO;  // the file shrank while read
                 ok = false;
-            }
-            else
+            } else {
                 done += static_cast<std::size_t>(n);
+            }
         }
     }
     const int error = errno;
@@ -158,18 +158,22 @@ std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
         case EDQUOT:
             return UserFileText(strings, "userfiles_txt_why_no_space");
         default:
-            return UserFileText(strings, "userfiles_txt_why_other", {error != 0 ? std::strerror(error) : "?"});
+            return UserFileText(strings, "userfiles_txt_why_other",
+                                {error != 0 ? std::strerror(error) : "?"});
     }
 }
 
 std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read) {
-    const KEUserFile what =
-        read.status == KEUserFile::MovedAside || read.status == KEUserFile::NotMovable ? read.found : read.status;
+    const KEUserFile what = read.status == KEUserFile::MovedAside || read.status == KEUserFile::NotMovable
+                                ? read.found
+                                : read.status;
     switch (what) {
         case KEUserFile::TooLarge:
-            return UserFileText(strings, "userfiles_txt_why_too_large", {std::to_string(kMaxUserFileSize >> 20)});
+            return UserFileText(strings, "userfiles_txt_why_too_large",
+                                {std::to_string(kMaxUserFileSize >> 20)});
         case KEUserFile::TooMuchMarkup:
-            return UserFileText(strings, "userfiles_txt_why_too_much_markup", {std::to_string(KES::MAX_XML_MARKS)});
+            return UserFileText(strings, "userfiles_txt_why_too_much_markup",
+                                {std::to_string(KES::MAX_XML_MARKS)});
         case KEUserFile::Unreadable:
             return FileErrorText(strings, read.error);
         default:
@@ -177,11 +181,13 @@ std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFil
     }
 }
 
-std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path, const gsUserFileRead& backup) {
+std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
+                             const gsUserFileRead& backup) {
     if (backup.status == KEUserFile::MovedAside)
         return UserFileText(strings, "userfiles_txt_backup_kept_aside",
                             {path, UserFileProblem(strings, backup), backup.movedAside});
     if (backup.status == KEUserFile::NotMovable)
-        return UserFileText(strings, "userfiles_txt_backup_not_movable", {path, UserFileProblem(strings, backup)});
+        return UserFileText(strings, "userfiles_txt_backup_not_movable",
+                            {path, UserFileProblem(strings, backup)});
     return {};
 }

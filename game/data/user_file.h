@@ -16,8 +16,8 @@ class KC_LOCALIZATION;
 }
 
 enum class KEUserFile {
-    Missing,     // no file: a first run
-    Read,        // parsed into the document
+    Missing,        // no file: a first run
+    Read,           // parsed into the document
     Unreadable,     // there, but not a readable file (a folder, no permission, a read error)
     TooLarge,       // there, but more bytes than the game reads (kMaxUserFileSize)
     TooMuchMarkup,  // there, but more markup than the game reads (KES::MAX_XML_MARKS)
@@ -44,7 +44,8 @@ gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& documen
 // Reads a backup ("players.xml.bak"). One that is there but cannot be used, for whatever reason, is
 // moved aside like a damaged file: the next save would otherwise replace it. Read, Missing,
 // MovedAside or NotMovable.
-gsUserFileRead ReadUserBackup(const std::string& path, pugi::xml_document& document, const char* root = nullptr);
+gsUserFileRead ReadUserBackup(const std::string& path, pugi::xml_document& document,
+                              const char* root = nullptr);
 
 // The text of key in strings with args for its "%s" conversions, in order. Without a table or a
 // row for the key, the key followed by the arguments in quotes, so that nothing told is lost.
@@ -54,7 +55,8 @@ std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view k
 std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read);
 // What the player is told of a backup that ReadUserBackup moved aside or could not move; "" for
 // one that was read or missing.
-std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path, const gsUserFileRead& backup);
+std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
+                             const gsUserFileRead& backup);
 // Why a file operation failed with errno error, in the table's language.
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error);
 

@@ -73,13 +73,15 @@ void gcGame::SavePlayers() {
     std::string settingsFailed;
     const bool settingsSaved = app.SaveUserConfig(&settingsFailed);
     const int settingsError = settingsSaved ? 0 : errno;
-    if (app.MaySaveUserConfig() && NoteSave(settingsSaved, settingsError, m_settingsSaveFailing, app.UserConfigPath(),
-                                            "save_txt_settings_failed", notice, settingsFailed))
+    if (app.MaySaveUserConfig() &&
+        NoteSave(settingsSaved, settingsError, m_settingsSaveFailing, app.UserConfigPath(),
+                 "save_txt_settings_failed", notice, settingsFailed))
         folderInTheWay = folderInTheWay && settingsError == EISDIR;
     if (notice.empty()) return;
     const std::string caption = m_strings->Get("windowname_txt_premium");
     // Free space and permissions are no help against a folder standing where a file must go.
-    const std::string text = notice + m_strings->Get(folderInTheWay ? "save_txt_folder_advice" : "save_txt_failed_advice");
+    const std::string text =
+        notice + m_strings->Get(folderInTheWay ? "save_txt_folder_advice" : "save_txt_failed_advice");
     KES::RunOnMainThread(nullptr, [caption, text] { KES::ShowMessageBox(caption, text); });
 }
 

@@ -547,10 +547,11 @@ TEST_F(PlayerManagerTest, AFailedSaveNamesTheFileThatFailed) {
 // kept under a free name, stays current when the file said so, and the player is told. Elements
 // that are not profiles make none.
 TEST_F(PlayerManagerTest, ProfilesWhoseNamesReadTheSameAreBothKept) {
-    WritePlayers("<Players current=\"Ann\xfe\"><note/><player name=\"Ann\xff\"><statistic>"
-                 "<param key=\"money\" value=\"4321\"/></statistic></player><settings><player name=\"x\"/>"
-                 "</settings><player name=\"Ann\xfe\"><statistic><param key=\"money\" value=\"7777\"/>"
-                 "</statistic></player></Players>");
+    WritePlayers(
+        "<Players current=\"Ann\xfe\"><note/><player name=\"Ann\xff\"><statistic>"
+        "<param key=\"money\" value=\"4321\"/></statistic></player><settings><player name=\"x\"/>"
+        "</settings><player name=\"Ann\xfe\"><statistic><param key=\"money\" value=\"7777\"/>"
+        "</statistic></player></Players>");
     const auto money = [](const KCPlayer* player) {
         return static_cast<const gcPlayer*>(player)->statistics.GetConst("money").GetInt();
     };
@@ -595,7 +596,8 @@ TEST_F(PlayerManagerTest, AFileWithTooMuchMarkupIsToldByThatLimit) {
     ASSERT_EQ(g_Boxes.size(), 1u);
     EXPECT_NE(g_Boxes[0].find(File().string()), std::string::npos) << g_Boxes[0];
     EXPECT_NE(g_Boxes[0].find(std::to_string(KES::MAX_XML_MARKS)), std::string::npos) << g_Boxes[0];
-    EXPECT_EQ(g_Boxes[0].find(std::to_string(kMaxUserFileSize >> 20) + " MB"), std::string::npos) << g_Boxes[0];
+    EXPECT_EQ(g_Boxes[0].find(std::to_string(kMaxUserFileSize >> 20) + " MB"), std::string::npos)
+        << g_Boxes[0];
     EXPECT_FALSE(manager.Save(folder));
     EXPECT_EQ(ReadFile(File()), text);
 }
@@ -619,7 +621,8 @@ class Notices : public PlayerManagerTest,
 TEST_P(Notices, ComeFromTheTableInTheGamesLanguage) {
     const auto& [language, c] = GetParam();
     fs::create_directories(folder);
-    for (const auto& [at, text] : {std::pair{File().string(), c.players}, std::pair{File().string() + ".bak", c.backup}}) {
+    for (const auto& [at, text] :
+         {std::pair{File().string(), c.players}, std::pair{File().string() + ".bak", c.backup}}) {
         if (text == nullptr) continue;
         if (std::string(text) == "/")
             fs::create_directories(at + "/inside");
@@ -649,15 +652,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values("en", "ru"),
         ::testing::Values(
-            NoticeCase{"Damaged", kTruncated, nullptr, {"userfiles_txt_players_kept_aside", "userfiles_txt_players_none"}},
-            NoticeCase{"MissingBesideABackup", nullptr, kGood, {"userfiles_txt_players_missing", "userfiles_txt_backup_restored"}},
-            NoticeCase{"DamagedBesideABackup", kTruncated, kGood, {"userfiles_txt_players_kept_aside", "userfiles_txt_backup_restored"}},
-            NoticeCase{"BothDamaged", kTruncated, "<player/>",
+            NoticeCase{"Damaged",
+                       kTruncated,
+                       nullptr,
+                       {"userfiles_txt_players_kept_aside", "userfiles_txt_players_none"}},
+            NoticeCase{"MissingBesideABackup",
+                       nullptr,
+                       kGood,
+                       {"userfiles_txt_players_missing", "userfiles_txt_backup_restored"}},
+            NoticeCase{"DamagedBesideABackup",
+                       kTruncated,
+                       kGood,
+                       {"userfiles_txt_players_kept_aside", "userfiles_txt_backup_restored"}},
+            NoticeCase{"BothDamaged",
+                       kTruncated,
+                       "<player/>",
                        {"userfiles_txt_players_kept_aside", "userfiles_txt_backup_kept_aside",
                         "userfiles_txt_why_damaged", "userfiles_txt_players_none"}},
-            NoticeCase{"GoodBesideAFolder", kGood, "/", {"userfiles_txt_backup_kept_aside", "userfiles_txt_why_folder"}},
-            NoticeCase{"AFolder", "/", nullptr, {"userfiles_txt_players_unusable", "userfiles_txt_why_folder"}},
-            NoticeCase{"SameNames", "<Players><player name=\"B\xff\"/><player name=\"B\xfe\"/></Players>", nullptr,
+            NoticeCase{"GoodBesideAFolder",
+                       kGood,
+                       "/",
+                       {"userfiles_txt_backup_kept_aside", "userfiles_txt_why_folder"}},
+            NoticeCase{
+                "AFolder", "/", nullptr, {"userfiles_txt_players_unusable", "userfiles_txt_why_folder"}},
+            NoticeCase{"SameNames",
+                       "<Players><player name=\"B\xff\"/><player name=\"B\xfe\"/></Players>",
+                       nullptr,
                        {"userfiles_txt_players_renamed"}})),
     [](const auto& info) { return std::string(std::get<0>(info.param)) + std::get<1>(info.param).label; });
 

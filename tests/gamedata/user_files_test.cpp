@@ -42,7 +42,19 @@ using gamedata_test::ReadFile;
 std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 // How the file stands on the disk before the game starts.
-enum class Disk { Missing, Good, Truncated, Empty, Binary, Folder, LinkLoop, LinkBelowAFile, NoPermission, WrongRoot, TooLarge };
+enum class Disk {
+    Missing,
+    Good,
+    Truncated,
+    Empty,
+    Binary,
+    Folder,
+    LinkLoop,
+    LinkBelowAFile,
+    NoPermission,
+    WrongRoot,
+    TooLarge
+};
 
 struct Case {
     const char* label;
@@ -205,7 +217,7 @@ protected:
     // of it at the first start.
     void RunBackupCases(const UserFile& file) {
         const std::pair<const char*, Disk> states[] = {
-            {"missing", Disk::Missing},     {"good", Disk::Good},         {"truncated", Disk::Truncated},
+            {"missing", Disk::Missing},      {"good", Disk::Good},          {"truncated", Disk::Truncated},
             {"wrong root", Disk::WrongRoot}, {"too large", Disk::TooLarge}, {"folder", Disk::Folder},
         };
         const auto unusable = [](Disk disk) { return disk != Disk::Missing && disk != Disk::Good; };
@@ -251,8 +263,9 @@ protected:
                 file.save();
 
                 // What could not be used is still there, at its name or kept aside.
-                for (const auto& [name, disk, before] : {std::tuple{file.name, main, mainBefore},
-                                                         std::tuple{file.name + ".bak", kept, backupBefore}}) {
+                for (const auto& [name, disk, before] :
+                     {std::tuple{file.name, main, mainBefore},
+                      std::tuple{file.name + ".bak", kept, backupBefore}}) {
                     if (!unusable(disk)) continue;
                     std::vector<std::string> found;
                     for (const std::string& copy : BrokenCopies(name)) found.push_back(Snapshot(copy));

@@ -212,14 +212,17 @@ TEST_F(RestoreFromBackup, ASaveBlockedByFoldersNamesThemInTheBox) {
     Game()->SavePlayers();
     const std::string logged = testing::internal::GetCapturedStderr();
     for (const std::string& file : {PlayersFile(), settings}) fs::remove_all(file + ".bak");
-    EXPECT_NE(logged.find("Saving \"" + settings + "\" failed: \"" + settings + ".bak\": " + std::strerror(EISDIR)),
-              std::string::npos)
+    EXPECT_NE(
+        logged.find("Saving \"" + settings + "\" failed: \"" + settings + ".bak\": " + std::strerror(EISDIR)),
+        std::string::npos)
         << logged;
     ASSERT_EQ(Boxes().size(), before + 1);
     const std::string& box = Boxes().back();
     const KES::KC_LOCALIZATION& strings = Data()->strings;
-    EXPECT_NE(box.find(PlayersFile() + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos) << box;
-    EXPECT_NE(box.find(settings + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos) << box;
+    EXPECT_NE(box.find(PlayersFile() + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos)
+        << box;
+    EXPECT_NE(box.find(settings + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos)
+        << box;
     EXPECT_NE(box.find(strings.Get("save_txt_folder_advice")), std::string::npos) << box;
     EXPECT_EQ(box.find(strings.Get("save_txt_failed_advice")), std::string::npos) << box;
 }
