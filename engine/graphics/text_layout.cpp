@@ -52,15 +52,20 @@ std::string CheckGlyphDesc(const KS_FONT_GLYPH_DESC& d) {
 
 void ReportRefusedFont(const std::string& file, const std::string& reason) {
     const std::string text = "This font cannot be drawn and was left empty:\n" + file + ": " + reason + ".";
+    bool shown = false;
     {
         // One description may be read by the font library and again by every widget that draws
-        // with it (a line box reads its own letter font): the player hears of it once.
+        // with it (a line box reads its own letter font), each reader refusing it for a reason of
+        // its own: the player hears of the file once, the log of every reason.
         static std::mutex mutex;
-        static std::set<std::string> told;
+        static std::set<std::string> logged;
+        static std::set<std::string> boxed;
         std::lock_guard<std::mutex> lock(mutex);
-        if (!told.insert(text).second) return;
+        if (!logged.insert(text).second) return;
+        shown = !boxed.insert(file).second;
     }
     std::fprintf(stderr, "%s\n", text.c_str());
+    if (shown) return;
     // Fonts load on the loading worker; boxes are shown by the main thread.
     RunOnMainThread(nullptr, [text] { ShowMessageBox("Fonts", text); });
 }

@@ -22,7 +22,7 @@ const char* const kGameFile = "game.xml";
 const char* const kEditionsId = "data/share/main/other editions.xml";
 const char* const kDataId = "data data.xml";
 const char* const kDataShare = "data/share";
-const char* const kSettingsCaption = "Settings";
+const char* const kSettingsCaption = "userfiles_txt_settings_caption";
 const char* const kRequiredKeys[] = {"lang", "company", "product", "fullscreen", "edition"};
 
 // The children of the document's first element as key/value entries; false without a document.
@@ -182,17 +182,26 @@ bool gcApplication::LoadUserConfig() {
     m_userConfigKept = false;
     const std::string path = UserConfigPath();
     if (path.empty()) return false;
+    const KES::KC_LOCALIZATION* strings = m_data ? &m_data->strings : nullptr;
     pugi::xml_document document;
     const gsUserFileRead read = ReadUserFile(path, document);
     m_userConfigKept = !MayWriteAfter(read.status);
-    if (read.status == KEUserFile::MovedAside) {
-        KES::ShowMessageBox(kSettingsCaption,
-                            "The settings in \"" + path + "\" were damaged and have been kept as \"" +
-                                read.movedAside + "\". The game starts with its own settings.");
-    } else if (m_userConfigKept) {
-        KES::ShowMessageBox(kSettingsCaption, "The settings in \"" + path +
-                                                  "\" could not be read. Settings will not be saved.");
+    std::string notice;
+    if (read.status == KEUserFile::MovedAside)
+        notice = UserFileText(strings, "userfiles_txt_settings_kept_aside", {path, read.movedAside});
+    else if (m_userConfigKept)
+        notice =
+            UserFileText(strings, "userfiles_txt_settings_unusable", {path, UserFileProblem(strings, read)});
+    // The backup is only ever replaced by a save, which a kept file refuses.
+    if (!m_userConfigKept) {
+        pugi::xml_document unused;
+        const std::string backupPath = path + ".bak";
+        const gsUserFileRead backup = ReadUserBackup(backupPath, unused);
+        if (backup.status == KEUserFile::NotMovable) m_userConfigKept = true;
+        const std::string told = UserBackupNotice(strings, backupPath, backup);
+        if (!told.empty()) notice += (notice.empty() ? "" : " ") + told;
     }
+    if (!notice.empty()) KES::ShowMessageBox(UserFileText(strings, kSettingsCaption), notice);
     if (read.status != KEUserFile::Read) return false;
     KCPropertyMap user;
     user.LoadXml(document.document_element());
@@ -202,16 +211,17 @@ bool gcApplication::LoadUserConfig() {
     return true;
 }
 
-bool gcApplication::SaveUserConfig() const {
+bool gcApplication::SaveUserConfig(std::string* failedFile) const {
     // Never fall back to a folder at the root of the file system.
     const std::string folder = GetUserFolder();
+    if (failedFile) *failedFile = UserConfigPath();
     if (m_userConfigKept || folder.empty() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
     pugi::xml_document document;
     m_config.SaveXml(document.append_child("game"));
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string bytes = text.str();
-    return KES::WriteFileAtomic(folder + kGameFile, bytes.data(), bytes.size());
+    return KES::WriteFileAtomic(folder + kGameFile, bytes.data(), bytes.size(), failedFile);
 }
 
 void gcApplication::ApplyFullscreen() {

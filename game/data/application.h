@@ -91,11 +91,13 @@ public:
     bool LoadEditions();
     // Only "fullscreen" is taken from the user's file; false when there is none (or it does not
     // parse, or has no "fullscreen"). A file that does not parse is moved aside and the player told;
-    // one that is there but cannot be read is left alone, and SaveUserConfig then refuses.
+    // one that is there but cannot be read is left alone, and SaveUserConfig then refuses. A
+    // ".bak" beside it that cannot be used is moved aside too (the next save would replace it).
     bool LoadUserConfig();
     // The whole configuration as the user's "game.xml", written atomically. False when the user
-    // folder is unknown, the file found there could not be read, or it cannot be written.
-    bool SaveUserConfig() const;
+    // folder is unknown, the file found there (or its backup) could not be read or moved aside, or
+    // it cannot be written; failedFile (when given) then names the file that failed.
+    bool SaveUserConfig(std::string* failedFile = nullptr) const;
     // False when SaveUserConfig refuses by design (no user folder, or a file there that could not
     // be read): a false save is then no failure to report.
     bool MaySaveUserConfig() const { return !m_userConfigKept && !GetUserFolder().empty(); }

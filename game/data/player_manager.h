@@ -2,14 +2,19 @@
 // Owns the player profiles, knows the current one, and reads and writes them as "players.xml" in
 // the user folder. Saved profiles are user data: a file that cannot be parsed is moved aside and
 // the player told, and profiles that were never loaded are never written over a file.
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/data/player.h"
 
 class gcPlayer;
 class KCPlayerManager;
+namespace KES {
+class KC_LOCALIZATION;
+}
 
 // The game object's view of the manager.
 class KIPlayerManagerDelegate {
@@ -40,11 +45,15 @@ public:
     void SetDelegate(KIPlayerManagerDelegate* delegate) { m_delegate = delegate; }
     // Not owned; profiles read from the file start from its volumes and hearts.
     void SetProfileTemplate(const gcPlayer* profileTemplate) { m_template = profileTemplate; }
+    // Not owned; what the player is told about the file comes from it (keys without it).
+    void SetStrings(const KES::KC_LOCALIZATION* strings) { m_strings = strings; }
 
     // Reads folder + "players.xml" (folder ends in "/"). A file that is missing or damaged beside an
     // intact ".bak" gives the backup's profiles, written back as the file at once (the ".bak" stays)
-    // and the player told. False when no profiles could be read; the delegate hears OnPlayersLoaded
-    // in every case.
+    // and the player told. A ".bak" that cannot be used is moved aside and the player told. A
+    // profile whose name reads the same as an earlier one's but is spelt otherwise in the file is
+    // kept under a free name. False when no profiles could be read; the delegate hears
+    // OnPlayersLoaded in every case.
     bool Load(const std::string& folder);
     // Writes folder + "players.xml" atomically, keeping the previous file as ".bak". False when
     // nothing was written: no folder, profiles never loaded, or a write error; failedFile (when
@@ -70,14 +79,18 @@ public:
     const std::vector<std::unique_ptr<KCPlayer>>& GetPlayers() const { return m_players; }
 
 private:
-    // Fills the list from a parsed document; returns the "current" name it names.
-    std::wstring ReadProfiles(const pugi::xml_node& root);
+    // Fills the list from a parsed document's "player" elements; returns the "current" name it
+    // names. renamed gets (name, new name) for every profile kept under a free name.
+    std::wstring ReadProfiles(const pugi::xml_node& root,
+                              std::vector<std::pair<std::wstring, std::wstring>>& renamed);
+    std::string Text(const char* key, std::initializer_list<std::string> args = {}) const;
     void Notify(const std::string& text) const;
 
     KCPlayer* m_current = nullptr;
     std::vector<std::unique_ptr<KCPlayer>> m_players;
     KIPlayerManagerDelegate* m_delegate = nullptr;
     const gcPlayer* m_template = nullptr;
+    const KES::KC_LOCALIZATION* m_strings = nullptr;
     LoadState m_loadState = LoadState::NotLoaded;
     std::string m_movedAside;
 };

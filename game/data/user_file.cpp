@@ -11,6 +11,9 @@
 #include <ctime>
 #include <vector>
 
+#include "engine/core/format.h"
+#include "engine/core/string_utils.h"
+#include "engine/platform/localization.h"
 #include "game/data/game_player.h"
 
 namespace {
@@ -43,6 +46,7 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
     if (fd < 0) return KEUserFile::Unreadable;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!ok && S_ISDIR(info.st_mode)) errno = EISDIR;
     if (ok && static_cast<std::uintmax_t>(info.st_size) > kMaxUserFileSize) {
         close(fd);
         return KEUserFile::TooLarge;
@@ -53,49 +57,137 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
         while (ok && done < bytes.size()) {
             const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0)
-                ok = false;  // an error, or the file shrank while read
-            else
+            if (n <= 0) {
+                if (n == 0) errno = EIO;  // the file shrank while read
+                ok = false;
+            } else {
                 done += static_cast<std::size_t>(n);
+            }
         }
     }
+    const int error = errno;
     close(fd);
+    errno = error;
     return ok ? KEUserFile::Read : KEUserFile::Unreadable;
 }
 
-// Read, Missing, Unreadable, TooLarge, or NotMovable standing for "did not parse" (or has another
-// root than the one asked for).
-KEUserFile Parse(const std::string& path, pugi::xml_document& document, const char* root) {
+// Read, Missing, Unreadable (with its errno), TooLarge, TooMuchMarkup or Damaged.
+gsUserFileRead Parse(const std::string& path, pugi::xml_document& document, const char* root) {
     document.reset();
     std::vector<char> bytes;
-    const KEUserFile status = ReadBytes(path, bytes);
-    if (status != KEUserFile::Read) return status;
-    if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) return KEUserFile::TooLarge;
+    gsUserFileRead result;
+    errno = 0;
+    result.status = ReadBytes(path, bytes);
+    result.error = result.status == KEUserFile::Unreadable ? errno : 0;
+    if (result.status != KEUserFile::Read) return result;
+    // The size was bounded by the read: what the cost check refuses is the markup.
+    if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) {
+        result.status = KEUserFile::TooMuchMarkup;
+        return result;
+    }
     const pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
-    if (parsed && (!root || std::strcmp(document.document_element().name(), root) == 0))
-        return KEUserFile::Read;
+    if (parsed && (!root || std::strcmp(document.document_element().name(), root) == 0)) return result;
     document.reset();
-    if (parsed) return KEUserFile::NotMovable;
     // Out of memory says nothing about the file: keep it where it is.
-    return parsed.status == pugi::status_out_of_memory ? KEUserFile::Unreadable : KEUserFile::NotMovable;
+    if (!parsed && parsed.status == pugi::status_out_of_memory) {
+        result.status = KEUserFile::Unreadable;
+        result.error = ENOMEM;
+        return result;
+    }
+    result.status = KEUserFile::Damaged;
+    return result;
+}
+
+// Keeps the unusable file of result under a free name beside it.
+void MoveAside(const std::string& path, gsUserFileRead& result) {
+    result.found = result.status;
+    const std::string aside = BrokenFileName(path);
+    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0) {
+        result.status = KEUserFile::NotMovable;
+        return;
+    }
+    result.status = KEUserFile::MovedAside;
+    result.movedAside = aside;
 }
 
 }  // namespace
 
-bool ReadIntactUserFile(const std::string& path, pugi::xml_document& document, const char* root) {
-    return Parse(path, document, root) == KEUserFile::Read;
+gsUserFileRead ReadUserBackup(const std::string& path, pugi::xml_document& document, const char* root) {
+    gsUserFileRead result = Parse(path, document, root);
+    if (result.status != KEUserFile::Read && result.status != KEUserFile::Missing) MoveAside(path, result);
+    return result;
 }
 
 gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document, const char* root) {
-    gsUserFileRead result;
-    result.status = Parse(path, document, root);
-    if (result.status != KEUserFile::NotMovable) return result;
-    const std::string aside = BrokenFileName(path);
-    if (aside.empty() || std::rename(path.c_str(), aside.c_str()) != 0) {
-        result.status = KEUserFile::NotMovable;
-        return result;
-    }
-    result.status = KEUserFile::MovedAside;
-    result.movedAside = aside;
+    gsUserFileRead result = Parse(path, document, root);
+    if (result.status == KEUserFile::Damaged) MoveAside(path, result);
     return result;
+}
+
+std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
+                         std::initializer_list<std::string> args) {
+    const std::string format = strings ? strings->Get(key) : std::string(key);
+    if (format == key) {
+        std::string text(key);
+        for (const std::string& arg : args) text += " \"" + arg + "\"";
+        return text;
+    }
+    const std::wstring wideFormat = KES::ToWide(format);
+    std::vector<std::wstring> wideArgs;
+    std::size_t capacity = wideFormat.size() + 1;
+    for (const std::string& arg : args) {
+        wideArgs.push_back(KES::ToWide(arg));
+        capacity += wideArgs.back().size();
+    }
+    const std::vector<KES::FormatArg> list(wideArgs.begin(), wideArgs.end());
+    std::wstring out(capacity, L'\0');
+    KES::FormatWideV(out.data(), capacity, wideFormat.c_str(), list);
+    out.resize(std::wstring_view(out.c_str()).size());
+    return KES::ToUtf8(out);
+}
+
+std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
+    switch (error) {
+        case EISDIR:
+            return UserFileText(strings, "userfiles_txt_why_folder");
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return UserFileText(strings, "userfiles_txt_why_permission");
+        case ENOSPC:
+        case EDQUOT:
+            return UserFileText(strings, "userfiles_txt_why_no_space");
+        default:
+            return UserFileText(strings, "userfiles_txt_why_other",
+                                {error != 0 ? std::strerror(error) : "?"});
+    }
+}
+
+std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read) {
+    const KEUserFile what = read.status == KEUserFile::MovedAside || read.status == KEUserFile::NotMovable
+                                ? read.found
+                                : read.status;
+    switch (what) {
+        case KEUserFile::TooLarge:
+            return UserFileText(strings, "userfiles_txt_why_too_large",
+                                {std::to_string(kMaxUserFileSize >> 20)});
+        case KEUserFile::TooMuchMarkup:
+            return UserFileText(strings, "userfiles_txt_why_too_much_markup",
+                                {std::to_string(KES::MAX_XML_MARKS)});
+        case KEUserFile::Unreadable:
+            return FileErrorText(strings, read.error);
+        default:
+            return UserFileText(strings, "userfiles_txt_why_damaged");
+    }
+}
+
+std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
+                             const gsUserFileRead& backup) {
+    if (backup.status == KEUserFile::MovedAside)
+        return UserFileText(strings, "userfiles_txt_backup_kept_aside",
+                            {path, UserFileProblem(strings, backup), backup.movedAside});
+    if (backup.status == KEUserFile::NotMovable)
+        return UserFileText(strings, "userfiles_txt_backup_not_movable",
+                            {path, UserFileProblem(strings, backup)});
+    return {};
 }

@@ -3,24 +3,34 @@
 // They are user data: a file that is there but cannot be read is never taken for a missing one,
 // and a file that does not parse is moved aside under a name of its own before anything is saved.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
 #include "engine/platform/xml_document.h"
 
+namespace KES {
+class KC_LOCALIZATION;
+}
+
 enum class KEUserFile {
-    Missing,     // no file: a first run
-    Read,        // parsed into the document
-    Unreadable,  // there, but not a readable file (a folder, no permission, a read error)
-    TooLarge,    // there, but more than the game reads (kMaxUserFileSize, or too much markup)
-    MovedAside,  // did not parse; now kept under movedAside
-    NotMovable,  // did not parse and could not be moved aside
+    Missing,        // no file: a first run
+    Read,           // parsed into the document
+    Unreadable,     // there, but not a readable file (a folder, no permission, a read error)
+    TooLarge,       // there, but more bytes than the game reads (kMaxUserFileSize)
+    TooMuchMarkup,  // there, but more markup than the game reads (KES::MAX_XML_MARKS)
+    Damaged,        // does not parse, or has another root than the one asked for
+    MovedAside,     // unusable (see found); now kept under movedAside
+    NotMovable,     // unusable (see found) and could not be moved aside
 };
 
 struct gsUserFileRead {
     KEUserFile status = KEUserFile::Missing;
-    std::string movedAside;  // set for MovedAside
+    KEUserFile found = KEUserFile::Missing;  // what was wrong with a file moved aside or not movable
+    int error = 0;                           // errno for Unreadable
+    std::string movedAside;                  // set for MovedAside
 };
 
 // Far above any real profile list; a bigger file is kept, not parsed.
@@ -31,8 +41,24 @@ constexpr std::size_t kMaxUserFileSize = KES::MAX_XML_SIZE;
 // written.
 gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document, const char* root = nullptr);
 
-// Reads and parses path, leaving it where it is whatever it holds (a backup); false unless Read.
-bool ReadIntactUserFile(const std::string& path, pugi::xml_document& document, const char* root = nullptr);
+// Reads a backup ("players.xml.bak"). One that is there but cannot be used, for whatever reason, is
+// moved aside like a damaged file: the next save would otherwise replace it. Read, Missing,
+// MovedAside or NotMovable.
+gsUserFileRead ReadUserBackup(const std::string& path, pugi::xml_document& document,
+                              const char* root = nullptr);
+
+// The text of key in strings with args for its "%s" conversions, in order. Without a table or a
+// row for the key, the key followed by the arguments in quotes, so that nothing told is lost.
+std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
+                         std::initializer_list<std::string> args = {});
+// Why the file of that read cannot be used, in the table's language.
+std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read);
+// What the player is told of a backup that ReadUserBackup moved aside or could not move; "" for
+// one that was read or missing.
+std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
+                             const gsUserFileRead& backup);
+// Why a file operation failed with errno error, in the table's language.
+std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error);
 
 // True when saving over path may go ahead after that read.
 inline bool MayWriteAfter(KEUserFile status) {

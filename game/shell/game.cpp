@@ -150,6 +150,7 @@ bool gcGame::LoadResources() {
     if (!m_fonts->LoadFile(kFontList)) return fail(kFontList);
     // 6. The players; the manager calls back OnPlayersLoaded and OnCurrentPlayerChanged.
     m_data->players.SetProfileTemplate(&m_defaultPlayer);
+    m_data->players.SetStrings(&m_data->strings);
     m_data->players.SetDelegate(this);
     m_data->players.Load(app.GetUserFolder());
     // 7. The ads.

@@ -236,10 +236,10 @@ private:
     void QueueTrophyCards(const std::vector<KES::G_TROPHY*>& cards);
     // Keeps the player's account of one file's save: a failure is told once, and again only after
     // a later save of the file has worked. A new failure adds the text of textKey and the path to
-    // notice.
+    // notice, with the file that failed and why; true then.
     // error: errno of a failed save; failedFile: the file that could not be written, when not path
     // itself (its backup).
-    void NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
+    bool NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
                   std::string& notice, const std::string& failedFile = {}) const;
     // Forgets the last player handled by CheckAllTrophies once that profile has left the manager.
     void ForgetRemovedTrophyPlayer();

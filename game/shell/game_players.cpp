@@ -13,6 +13,7 @@
 #include "engine/platform/window.h"
 #include "game/data/application.h"
 #include "game/data/pack.h"
+#include "game/data/user_file.h"
 #include "game/shell/game.h"
 #include "game/shell/game_links.h"
 
@@ -63,34 +64,44 @@ void gcGame::SavePlayers() {
     const bool playersSaved = m_data->players.Save(folder, &playersFailed);
     const int playersError = playersSaved ? 0 : errno;
     // A refusal by design was told at start-up.
-    if (m_data->players.MaySave(folder))
+    bool folderInTheWay = true;
+    if (m_data->players.MaySave(folder) &&
         NoteSave(playersSaved, playersError, m_playersSaveFailing, folder + KCPlayerManager::kFileName,
-                 "save_txt_progress_failed", notice, playersFailed);
+                 "save_txt_progress_failed", notice, playersFailed))
+        folderInTheWay = playersError == EISDIR;
     errno = 0;
-    const bool settingsSaved = app.SaveUserConfig();
+    std::string settingsFailed;
+    const bool settingsSaved = app.SaveUserConfig(&settingsFailed);
     const int settingsError = settingsSaved ? 0 : errno;
-    if (app.MaySaveUserConfig())
+    if (app.MaySaveUserConfig() &&
         NoteSave(settingsSaved, settingsError, m_settingsSaveFailing, app.UserConfigPath(),
-                 "save_txt_settings_failed", notice);
+                 "save_txt_settings_failed", notice, settingsFailed))
+        folderInTheWay = folderInTheWay && settingsError == EISDIR;
     if (notice.empty()) return;
     const std::string caption = m_strings->Get("windowname_txt_premium");
-    const std::string text = notice + m_strings->Get("save_txt_failed_advice");
+    // Free space and permissions are no help against a folder standing where a file must go.
+    const std::string text =
+        notice + m_strings->Get(folderInTheWay ? "save_txt_folder_advice" : "save_txt_failed_advice");
     KES::RunOnMainThread(nullptr, [caption, text] { KES::ShowMessageBox(caption, text); });
 }
 
-void gcGame::NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
+bool gcGame::NoteSave(bool saved, int error, bool& failing, const std::string& path, const char* textKey,
                       std::string& notice, const std::string& failedFile) const {
     if (saved) {
         failing = false;
-        return;
+        return false;
     }
-    if (failing) return;
+    if (failing) return false;
     failing = true;
     // The reason belongs to the file that failed: the backup beside path, say.
     const std::string culprit = failedFile.empty() || failedFile == path ? "" : "\"" + failedFile + "\": ";
     std::fprintf(stderr, "Saving \"%s\" failed: %s%s\n", path.c_str(), culprit.c_str(),
                  error != 0 ? std::strerror(error) : "not written");
-    notice += m_strings->Get(textKey) + "\n" + path + "\n\n";
+    const std::string failed = failedFile.empty() ? path : failedFile;
+    notice += m_strings->Get(textKey) + "\n" + path + "\n";
+    if (failed != path) notice += failed + "\n";
+    notice += FileErrorText(m_strings, error) + "\n\n";
+    return true;
 }
 
 gcPlayer* gcGame::CreatePlayer(const std::wstring& name) {

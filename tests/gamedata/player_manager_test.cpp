@@ -9,13 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/message_box.h"
 #include "engine/core/string_utils.h"
+#include "engine/platform/localization.h"
+#include "engine/platform/xml_document.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
 #include "game/data/user_file.h"
@@ -31,6 +36,19 @@ std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The game's own table of texts in language.
+const KES::KC_LOCALIZATION& Strings(const std::string& language) {
+    static std::map<std::string, KES::KC_LOCALIZATION> tables;
+    KES::KC_LOCALIZATION& table = tables[language];
+    if (table.RowCount() == 0) {
+        pugi::xml_document document;
+        const fs::path file = fs::path(KES_SOURCE_DIR) / "Resources/data" / language / "strings.xml";
+        EXPECT_TRUE(document.load_file(file.c_str())) << file;
+        table.Load(document);
+    }
+    return table;
 }
 
 struct Log : KIPlayerManagerDelegate {
@@ -331,6 +349,7 @@ TEST_F(PlayerManagerTest, BrokenFileWithAGoodBackupRestoresTheBackup) {
     WritePlayers("<Players><player name=\"Anna\"></Players>");
 
     KCPlayerManager manager;
+    manager.SetStrings(&Strings("en"));
     EXPECT_TRUE(manager.Load(folder));
     EXPECT_EQ(manager.GetPlayerNames(), (std::vector<std::wstring>{L"Anna"}));
     EXPECT_FALSE(manager.GetMovedAsidePath().empty());
@@ -373,6 +392,7 @@ TEST_P(BackupRestore, TheBackupBecomesTheFileAtOnceAndIsKept) {
     {
         Log log;
         KCPlayerManager manager;
+        manager.SetStrings(&Strings("en"));
         manager.SetDelegate(&log);
         EXPECT_TRUE(manager.Load(folder));
         EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::Loaded);
@@ -477,6 +497,7 @@ TEST_F(PlayerManagerTest, AFileTooLargeToReadIsKeptAndToldAsTooLarge) {
     WritePlayers(text);
 
     KCPlayerManager manager;
+    manager.SetStrings(&Strings("en"));
     EXPECT_FALSE(manager.Load(folder));
     EXPECT_EQ(manager.GetLoadState(), KCPlayerManager::LoadState::NotLoaded);
     ASSERT_EQ(g_Boxes.size(), 1u);
@@ -521,6 +542,144 @@ TEST_F(PlayerManagerTest, AFailedSaveNamesTheFileThatFailed) {
     fs::remove_all(File().string() + ".bak");
     EXPECT_TRUE(manager.Save(folder, &failed));
 }
+
+// Two profiles whose names differ only in bytes that are not UTF-8 read as one name: the later is
+// kept under a free name, stays current when the file said so, and the player is told. Elements
+// that are not profiles make none.
+TEST_F(PlayerManagerTest, ProfilesWhoseNamesReadTheSameAreBothKept) {
+    WritePlayers(
+        "<Players current=\"Ann\xfe\"><note/><player name=\"Ann\xff\"><statistic>"
+        "<param key=\"money\" value=\"4321\"/></statistic></player><settings><player name=\"x\"/>"
+        "</settings><player name=\"Ann\xfe\"><statistic><param key=\"money\" value=\"7777\"/>"
+        "</statistic></player></Players>");
+    const auto money = [](const KCPlayer* player) {
+        return static_cast<const gcPlayer*>(player)->statistics.GetConst("money").GetInt();
+    };
+    const std::wstring first = L"Ann\uFFFD";
+    const std::wstring second = L"Ann\uFFFD (2)";
+    {
+        KCPlayerManager manager;
+        manager.SetStrings(&Strings("en"));
+        ASSERT_TRUE(manager.Load(folder));
+        ASSERT_EQ(manager.GetPlayerNames(), (std::vector<std::wstring>{first, second}));
+        EXPECT_EQ(money(manager.FindPlayer(first)), 4321);
+        ASSERT_NE(manager.GetCurrentPlayer(), nullptr);
+        EXPECT_EQ(manager.GetCurrentPlayer()->name, second);
+        EXPECT_EQ(money(manager.GetCurrentPlayer()), 7777);
+        ASSERT_EQ(g_Boxes.size(), 1u);
+        EXPECT_NE(g_Boxes[0].find("\"" + KES::ToUtf8(second) + "\""), std::string::npos) << g_Boxes[0];
+        ASSERT_TRUE(manager.Save(folder));
+    }
+    g_Boxes.clear();
+    KCPlayerManager again;
+    ASSERT_TRUE(again.Load(folder));
+    EXPECT_TRUE(g_Boxes.empty());
+    ASSERT_EQ(again.GetPlayerNames(), (std::vector<std::wstring>{first, second}));
+    EXPECT_EQ(money(again.FindPlayer(first)), 4321);
+    EXPECT_EQ(money(again.FindPlayer(second)), 7777);
+    EXPECT_EQ(again.GetCurrentPlayer()->name, second);
+}
+
+// A file within the byte limit but beyond the markup the reader takes is told by the markup limit.
+TEST_F(PlayerManagerTest, AFileWithTooMuchMarkupIsToldByThatLimit) {
+    std::string text = "<Players current=\"A\"><player name=\"A\"><levels>";
+    for (int i = 0; i < 60000; ++i)
+        text += "<level name=\"pack" + std::to_string(i / 100) + " lvl" + std::to_string(i % 100) +
+                ".xml\"><param key=\"is_open\" value=\"1\"/><param key=\"stars\" value=\"3\"/></level>";
+    text += "</levels></player></Players>";
+    ASSERT_LT(text.size(), kMaxUserFileSize);
+    WritePlayers(text);
+
+    KCPlayerManager manager;
+    manager.SetStrings(&Strings("en"));
+    EXPECT_FALSE(manager.Load(folder));
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    EXPECT_NE(g_Boxes[0].find(File().string()), std::string::npos) << g_Boxes[0];
+    EXPECT_NE(g_Boxes[0].find(std::to_string(KES::MAX_XML_MARKS)), std::string::npos) << g_Boxes[0];
+    EXPECT_EQ(g_Boxes[0].find(std::to_string(kMaxUserFileSize >> 20) + " MB"), std::string::npos)
+        << g_Boxes[0];
+    EXPECT_FALSE(manager.Save(folder));
+    EXPECT_EQ(ReadFile(File()), text);
+}
+
+// What the player is told about the file comes from the game's table, in its language: every
+// sentence of the notice is the table's.
+struct NoticeCase {
+    const char* label;
+    const char* players;  // null: no file; "/": a folder
+    const char* backup;   // likewise
+    std::vector<const char*> keys;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class Notices : public PlayerManagerTest,
+                public ::testing::WithParamInterface<std::tuple<const char*, NoticeCase>> {};
+
+TEST_P(Notices, ComeFromTheTableInTheGamesLanguage) {
+    const auto& [language, c] = GetParam();
+    fs::create_directories(folder);
+    for (const auto& [at, text] :
+         {std::pair{File().string(), c.players}, std::pair{File().string() + ".bak", c.backup}}) {
+        if (text == nullptr) continue;
+        if (std::string(text) == "/")
+            fs::create_directories(at + "/inside");
+        else
+            WriteFile(at, text);
+    }
+    const KES::KC_LOCALIZATION& strings = Strings(language);
+    KCPlayerManager manager;
+    manager.SetStrings(&strings);
+    manager.Load(folder);
+    ASSERT_EQ(g_Boxes.size(), 1u);
+    const std::string& box = g_Boxes[0];
+    EXPECT_EQ(box.find("userfiles_txt"), std::string::npos) << box;
+    for (const char* key : c.keys) {
+        const std::string text = strings.Get(key);
+        ASSERT_NE(text, key);
+        // The words before the first thing filled in.
+        EXPECT_NE(box.find(text.substr(0, text.find("%s"))), std::string::npos) << key << "\n" << box;
+    }
+}
+
+const char* const kGood = "<Players current=\"A\"><player name=\"A\"/></Players>";
+const char* const kTruncated = "<Players current=\"A\"><player name=\"A\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Notices,
+    ::testing::Combine(
+        ::testing::Values("en", "ru"),
+        ::testing::Values(
+            NoticeCase{"Damaged",
+                       kTruncated,
+                       nullptr,
+                       {"userfiles_txt_players_kept_aside", "userfiles_txt_players_none"}},
+            NoticeCase{"MissingBesideABackup",
+                       nullptr,
+                       kGood,
+                       {"userfiles_txt_players_missing", "userfiles_txt_backup_restored"}},
+            NoticeCase{"DamagedBesideABackup",
+                       kTruncated,
+                       kGood,
+                       {"userfiles_txt_players_kept_aside", "userfiles_txt_backup_restored"}},
+            NoticeCase{"BothDamaged",
+                       kTruncated,
+                       "<player/>",
+                       {"userfiles_txt_players_kept_aside", "userfiles_txt_backup_kept_aside",
+                        "userfiles_txt_why_damaged", "userfiles_txt_players_none"}},
+            NoticeCase{"GoodBesideAFolder",
+                       kGood,
+                       "/",
+                       {"userfiles_txt_backup_kept_aside", "userfiles_txt_why_folder"}},
+            NoticeCase{
+                "AFolder", "/", nullptr, {"userfiles_txt_players_unusable", "userfiles_txt_why_folder"}},
+            NoticeCase{"SameNames",
+                       "<Players><player name=\"B\xff\"/><player name=\"B\xfe\"/></Players>",
+                       nullptr,
+                       {"userfiles_txt_players_renamed"}})),
+    [](const auto& info) { return std::string(std::get<0>(info.param)) + std::get<1>(info.param).label; });
 
 TEST_F(PlayerManagerTest, RemovingTheCurrentProfileLeavesNoneCurrentAndCallsNoDelegate) {
     Log log;

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -29,6 +31,7 @@
 #include "engine/core/message_box.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
+#include "game/data/user_file.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +42,19 @@ using gamedata_test::ReadFile;
 std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
 
 // How the file stands on the disk before the game starts.
-enum class Disk { Missing, Good, Truncated, Empty, Binary, Folder, LinkLoop, LinkBelowAFile, NoPermission };
+enum class Disk {
+    Missing,
+    Good,
+    Truncated,
+    Empty,
+    Binary,
+    Folder,
+    LinkLoop,
+    LinkBelowAFile,
+    NoPermission,
+    WrongRoot,
+    TooLarge
+};
 
 struct Case {
     const char* label;
@@ -64,7 +79,8 @@ const Case kCases[] = {
 // One of the two files with what the game does to it: read at start, write at save.
 struct UserFile {
     std::string name;
-    std::string good;  // a file this reader takes
+    std::string good;       // a file this reader takes
+    std::string wrongRoot;  // a file that parses but is not this reader's ("" when any root is)
     std::function<void()> load;
     std::function<bool()> save;
 };
@@ -125,6 +141,15 @@ protected:
                 std::ofstream(path, std::ios::binary) << good;
                 fs::permissions(path, fs::perms::none);
                 return true;
+            case Disk::WrongRoot:
+                return false;  // written by the caller, who knows the root
+            case Disk::TooLarge: {
+                // Well-formed, only longer than the game reads.
+                std::string large = good;
+                large.insert(large.find('>') + 1, kMaxUserFileSize, ' ');
+                std::ofstream(path, std::ios::binary) << large;
+                return true;
+            }
         }
         return false;
     }
@@ -186,39 +211,125 @@ protected:
             for (const std::string& kept : aside) EXPECT_EQ(BrokenCopies(file.name), aside) << kept;
         }
     }
+
+    // The file and its backup in every pairing of states: whatever cannot be used is kept (in its
+    // place, or moved aside beside it) through two starts with a save each, and the player is told
+    // of it at the first start.
+    void RunBackupCases(const UserFile& file) {
+        const std::pair<const char*, Disk> states[] = {
+            {"missing", Disk::Missing},      {"good", Disk::Good},          {"truncated", Disk::Truncated},
+            {"wrong root", Disk::WrongRoot}, {"too large", Disk::TooLarge}, {"folder", Disk::Folder},
+        };
+        const auto unusable = [](Disk disk) { return disk != Disk::Missing && disk != Disk::Good; };
+        const std::string path = UserFolder() + file.name;
+        const std::string backup = path + ".bak";
+        for (const auto& [mainLabel, main] : states) {
+            for (const auto& [backupLabel, kept] : states) {
+                if (file.wrongRoot.empty() && (main == Disk::WrongRoot || kept == Disk::WrongRoot)) continue;
+                SCOPED_TRACE(file.name + " " + mainLabel + ", backup " + backupLabel);
+                std::error_code ec;
+                fs::remove_all(UserFolder(), ec);
+                fs::create_directories(UserFolder());
+                for (const auto& [at, disk] : {std::pair{path, main}, std::pair{backup, kept}}) {
+                    if (disk == Disk::WrongRoot)
+                        std::ofstream(at, std::ios::binary) << file.wrongRoot;
+                    else
+                        ASSERT_TRUE(Prepare(at, file.good, disk));
+                }
+                const std::string mainBefore = Snapshot(path);
+                const std::string backupBefore = Snapshot(backup);
+
+                g_Boxes.clear();
+                file.load();
+                std::string told;
+                for (const std::string& box : g_Boxes) told += box + "\n";
+                // A file too large or a folder in the file's place stops every save: nothing is touched.
+                const bool savesStopped = main == Disk::TooLarge || main == Disk::Folder;
+                if (unusable(main)) {
+                    EXPECT_NE(told.find("\"" + path + "\""), std::string::npos) << told;
+                }
+                if (unusable(kept) && !savesStopped) {
+                    EXPECT_NE(told.find("\"" + backup + "\""), std::string::npos) << told;
+                    const std::vector<std::string> aside = BrokenCopies(file.name + ".bak");
+                    ASSERT_EQ(aside.size(), 1u);
+                    EXPECT_NE(told.find(aside[0]), std::string::npos) << told;
+                }
+                if (main == Disk::Good && kept == Disk::Good) {
+                    EXPECT_TRUE(told.empty()) << told;
+                }
+
+                file.save();
+                file.load();
+                file.save();
+
+                // What could not be used is still there, at its name or kept aside.
+                for (const auto& [name, disk, before] :
+                     {std::tuple{file.name, main, mainBefore},
+                      std::tuple{file.name + ".bak", kept, backupBefore}}) {
+                    if (!unusable(disk)) continue;
+                    std::vector<std::string> found;
+                    for (const std::string& copy : BrokenCopies(name)) found.push_back(Snapshot(copy));
+                    found.push_back(Snapshot(UserFolder() + name));
+                    EXPECT_NE(std::find(found.begin(), found.end(), before), found.end()) << name;
+                }
+            }
+        }
+    }
 };
 
-TEST_F(UserFiles, PlayersFileInEveryStateADiskCanHoldIt) {
-    std::unique_ptr<KCPlayerManager> manager;
+// The players file as the manager reads it, with a profile made when none was read.
+UserFile PlayersFile(std::unique_ptr<KCPlayerManager>& manager, const std::string& folder) {
     UserFile file;
     file.name = KCPlayerManager::kFileName;
     file.good = "<Players current=\"Anna\"><player name=\"Anna\" sound_volume=\"0.5\"/></Players>";
-    file.load = [&] {
+    file.wrongRoot = "<player name=\"Anna\"><playeritems/></player>";
+    file.load = [&manager, folder] {
         manager = std::make_unique<KCPlayerManager>();
-        manager->Load(UserFolder());
+        manager->Load(folder);
         if (manager->GetPlayers().empty()) {
             auto player = std::make_unique<gcPlayer>();
             player->name = L"player";
             manager->AddPlayer(std::move(player));
         }
     };
-    file.save = [&] { return manager->Save(UserFolder()); };
-    RunCases(file);
+    file.save = [&manager, folder] { return manager->Save(folder); };
+    return file;
+}
+
+// The user's settings as a fresh application reads them at each load.
+UserFile SettingsFile(std::unique_ptr<gcApplication>& application, void (*configure)(gcApplication&)) {
+    UserFile file;
+    file.name = "game.xml";
+    file.good = "<game><param key=\"fullscreen\" value=\"1\"/><param key=\"lang\" value=\"en\"/></game>";
+    file.load = [&application, configure] {
+        if (application) application->Shutdown();
+        application = std::make_unique<gcApplication>();
+        configure(*application);
+        application->LoadUserConfig();
+    };
+    file.save = [&application] { return application->SaveUserConfig(); };
+    return file;
+}
+
+TEST_F(UserFiles, PlayersFileInEveryStateADiskCanHoldIt) {
+    std::unique_ptr<KCPlayerManager> manager;
+    RunCases(PlayersFile(manager, UserFolder()));
+}
+
+TEST_F(UserFiles, PlayersFileAndBackupInEveryPairingKeepWhatCannotBeUsed) {
+    std::unique_ptr<KCPlayerManager> manager;
+    RunBackupCases(PlayersFile(manager, UserFolder()));
 }
 
 TEST_F(UserFiles, UserSettingsFileInEveryStateADiskCanHoldIt) {
     std::unique_ptr<gcApplication> application;
-    UserFile file;
-    file.name = "game.xml";
-    file.good = "<game><param key=\"fullscreen\" value=\"1\"/><param key=\"lang\" value=\"en\"/></game>";
-    file.load = [&] {
-        if (application) application->Shutdown();
-        application = std::make_unique<gcApplication>();
-        Configure(*application);
-        application->LoadUserConfig();
-    };
-    file.save = [&] { return application->SaveUserConfig(); };
-    RunCases(file);
+    RunCases(SettingsFile(application, Configure));
+    application->Shutdown();
+}
+
+TEST_F(UserFiles, UserSettingsFileAndBackupInEveryPairingKeepWhatCannotBeUsed) {
+    std::unique_ptr<gcApplication> application;
+    RunBackupCases(SettingsFile(application, Configure));
     application->Shutdown();
 }
 

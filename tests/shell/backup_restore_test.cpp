@@ -24,6 +24,7 @@
 #include "engine/gui/editbox_window.h"
 #include "engine/gui/window_manager.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/localization.h"
 #include "game/data/application.h"
 #include "game/shell/game.h"
 #include "game/shell/loading_screen.h"
@@ -197,6 +198,33 @@ TEST_F(RestoreFromBackup, AFailedSaveNamesTheFileThatFailed) {
               std::string::npos)
         << logged;
     fs::remove_all(PlayersFile() + ".bak");
+}
+
+// Folders standing where the backups go: the box names each backup and why it failed, and gives
+// no advice about free space; standard error names the settings' backup too.
+TEST_F(RestoreFromBackup, ASaveBlockedByFoldersNamesThemInTheBox) {
+    ASSERT_TRUE(StartToTitle());
+    Game()->SavePlayers();
+    const std::string settings = gcApplication::Instance().UserConfigPath();
+    for (const std::string& file : {PlayersFile(), settings}) fs::create_directories(file + ".bak/kept");
+    const std::size_t before = Boxes().size();
+    testing::internal::CaptureStderr();
+    Game()->SavePlayers();
+    const std::string logged = testing::internal::GetCapturedStderr();
+    for (const std::string& file : {PlayersFile(), settings}) fs::remove_all(file + ".bak");
+    EXPECT_NE(
+        logged.find("Saving \"" + settings + "\" failed: \"" + settings + ".bak\": " + std::strerror(EISDIR)),
+        std::string::npos)
+        << logged;
+    ASSERT_EQ(Boxes().size(), before + 1);
+    const std::string& box = Boxes().back();
+    const KES::KC_LOCALIZATION& strings = Data()->strings;
+    EXPECT_NE(box.find(PlayersFile() + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos)
+        << box;
+    EXPECT_NE(box.find(settings + ".bak\n" + strings.Get("userfiles_txt_why_folder")), std::string::npos)
+        << box;
+    EXPECT_NE(box.find(strings.Get("save_txt_folder_advice")), std::string::npos) << box;
+    EXPECT_EQ(box.find(strings.Get("save_txt_failed_advice")), std::string::npos) << box;
 }
 
 // The profile a first start makes bears the language's word for a player; the name box still

@@ -172,7 +172,10 @@ TEST_P(SaveFailures, AreToldOnceKeepTheOldFileAndStopWhenTheFileCanBeWrittenAgai
     const std::string& box = Boxes().front();
     EXPECT_EQ(box.rfind(Text("windowname_txt_premium") + "|" + Text(c.textKey), 0), 0u) << box;
     EXPECT_NE(box.find(path), std::string::npos) << box;
-    EXPECT_NE(box.find(Text("save_txt_failed_advice")), std::string::npos) << box;
+    // The folder in the backup's place is named, and free space or permissions are no advice for it.
+    EXPECT_NE(box.find(path + ".bak\n" + Text("userfiles_txt_why_folder")), std::string::npos) << box;
+    EXPECT_NE(box.find(Text("save_txt_folder_advice")), std::string::npos) << box;
+    EXPECT_EQ(box.find(Text("save_txt_failed_advice")), std::string::npos) << box;
     const std::string logged = "Saving \"" + path + "\" failed";
     EXPECT_NE(errors.find(logged), std::string::npos) << errors;
     EXPECT_EQ(errors.find(logged), errors.rfind(logged)) << "standard error hears once too";

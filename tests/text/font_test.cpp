@@ -446,6 +446,26 @@ TEST_F(FontLibrary, AFontRefusedByEveryReaderOfItsFileIsToldOnce) {
     EXPECT_FALSE(library.Find("label_again")->IsLoaded());
 }
 
+// Readers that refuse one file for different reasons still make one box for it; the log keeps each
+// reason.
+TEST_F(FontLibrary, AFontRefusedForTwoReasonsIsToldInOneBox) {
+    g_Boxes.clear();
+    KES::SetMessageBoxObserver([](const std::string& caption, const std::string& text) {
+        g_Boxes.push_back(caption + ": " + text);
+    });
+    testing::internal::CaptureStderr();
+    KES::ReportRefusedFont("data/share/font two_reasons.xml", "\"lineHeight\" is 0, outside 1 to 4096");
+    KES::ReportRefusedFont("data/share/font two_reasons.xml", "glyph 65: \"x\" is -1, outside 0 to 4096");
+    KES::ReportRefusedFont("data/share/font another.xml", "glyph 65: \"x\" is -1, outside 0 to 4096");
+    const std::string logged = testing::internal::GetCapturedStderr();
+    KES::SetMessageBoxObserver(nullptr);
+    ASSERT_EQ(g_Boxes.size(), 2u);
+    EXPECT_NE(g_Boxes[0].find("two_reasons.xml"), std::string::npos) << g_Boxes[0];
+    EXPECT_NE(g_Boxes[1].find("another.xml"), std::string::npos) << g_Boxes[1];
+    EXPECT_NE(logged.find("lineHeight"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("two_reasons.xml: glyph 65"), std::string::npos) << logged;
+}
+
 TEST_F(FontLibrary, ReleasingTexturesLeavesTheFontsOnTheDefaultTexture) {
     ASSERT_TRUE(library.LoadFile("data/share/font one.xml"));
     ASSERT_EQ(text_test::LiveStandInTextures(), 1);
