@@ -32,6 +32,10 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/render.h"
 #include "engine/platform/window.h"
+#include "game/gameplay/controls.h"
+#include "game/gameplay/gameplay.h"
+#include "game/shell/game.h"
+#include "game/shell/window_ingame.h"
 #include "game/shell/window_options.h"
 #include "game/shell/window_title.h"
 #include "shell/shell_fixture.h"
@@ -299,13 +303,18 @@ protected:
     }
 
     // The X server's own pointer taken to where the widget is drawn, and a left click there. The
-    // spot must show the widget: the colour test, when given, holds for the pixel just left of the
-    // pointer (the game draws its own pointer from that spot down and to the right).
+    // widget must be drawn there: the colour test, when given, holds for a pixel of it above the
+    // pointer (the game draws its own pointer from the spot down and to the right).
     void ClickDrawn(const std::string& window, int id, const std::function<bool(const Pixel&)>& looks = {}) {
         const std::optional<shell_test::Rect> rect = WidgetRect(window, id);
         ASSERT_TRUE(rect) << window << " " << id;
+        ClickDrawn(*rect, window + "-" + std::to_string(id), looks);
+    }
+
+    void ClickDrawn(const shell_test::Rect& rect, const std::string& what,
+                    const std::function<bool(const Pixel&)>& looks = {}) {
         int x = 0, y = 0;
-        DrawnAt(rect->x + rect->width * 0.15f, static_cast<float>(rect->CenterY()), x, y);
+        DrawnAt(rect.x + rect.width * 0.15f, static_cast<float>(rect.CenterY()), x, y);
         Display* display = nullptr;
         ::Window handle = 0;
         ASSERT_TRUE(X(display, handle));
@@ -318,13 +327,14 @@ protected:
         if (looks) {
             const Image shown = GrabWindow();
             ASSERT_FALSE(shown.Empty());
-            const Pixel pixel = shown.At(x - 5, y);
-            EXPECT_TRUE(looks(pixel)) << window << " " << id << " at " << x << "," << y << ": " << pixel.r << ","
+            int sampleX = 0, sampleY = 0;
+            DrawnAt(rect.x + rect.width * 0.15f, rect.y + rect.height * 0.25f, sampleX, sampleY);
+            const Pixel pixel = shown.At(sampleX, sampleY);
+            EXPECT_TRUE(looks(pixel)) << what << " at " << sampleX << "," << sampleY << ": " << pixel.r << ","
                                       << pixel.g << "," << pixel.b;
             if (!looks(pixel)) {
                 std::filesystem::create_directories(std::string(KES_BUILD_DIR) + "/screens");
-                kes_test::WritePng(std::string(KES_BUILD_DIR) + "/screens/window-" + window + "-" +
-                                       std::to_string(id) + "-pointed.png",
+                kes_test::WritePng(std::string(KES_BUILD_DIR) + "/screens/window-" + what + "-pointed.png",
                                    shown.width, shown.height, shown.rgba.data());
             }
         }
@@ -349,6 +359,29 @@ protected:
         ClickDrawn("Options", gcWindow_Options::ID_CANCEL);
         ASSERT_TRUE(WaitForWindowGone("Options", kWait)) << "the click missed the Cancel button";
         ASSERT_TRUE(WaitForWindow("Title", kWait));
+    }
+
+    // A level started, its start card closed with its Start button, then its pause button: the
+    // pause menu comes.
+    void ClickThroughALevel() {
+        Window("Title")->Hide(true);
+        ASSERT_TRUE(WaitForWindowGone("Title_Top", kWait));
+        ASSERT_TRUE(Game()->StartLevel("pack01.lvl02"));
+        ASSERT_TRUE(WaitForWindow("GP_Start", kWait));
+        RunFrames(30);  // the card's button fades in
+        ClickDrawn("GP_Start", gcWindow_GameStart::ID_START, &Green);
+        ASSERT_TRUE(WaitForWindowGone("GP_Start", kWait)) << "the click missed the Start button";
+        ASSERT_TRUE(Game()->Gameplay().running);
+        const KES::KC_GUI_OBJECT* button = Game()->Gameplay().controls.Pause().widget.get();
+        ASSERT_TRUE(WaitForStill([button] {
+            const std::optional<shell_test::Rect> rect = WidgetRect(button);
+            return rect ? std::make_pair(rect->x, rect->y) : std::make_pair(0.0f, 0.0f);
+        }));
+        const std::optional<shell_test::Rect> pause = WidgetRect(button);
+        ASSERT_TRUE(pause);
+        ClickDrawn(*pause, "pause", &Blue);
+        ASSERT_TRUE(WaitForWindow("GP_Menu", kWait)) << "the click missed the pause button";
+        EXPECT_TRUE(Game()->Gameplay().paused);
     }
 
     void WriteUserConfig(bool fullscreen) {
@@ -493,6 +526,8 @@ TEST_P(SmallScreen, TheWholePictureCoversTheScreenAndClicksHitWhatIsDrawn) {
     EXPECT_EQ(window.height, c.height);
     ExpectWindowShowsTheFrame(CaseName(c));
     ClickThroughOptions();
+    ClickThroughALevel();
+    ExpectWindowShowsTheFrame(CaseName(c) + "-paused");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,
