@@ -26,7 +26,8 @@ public:
     // Written by ShowSystemCursor; the window itself never reads it.
     bool systemCursorShown = true;
     // Drawable pixels per logical pixel and the bars: in full screen at the desktop's size, and in a
-    // window that the window manager gave another size than the one asked for.
+    // window of another size than the one asked for (shrunk to fit its screen, or so sized by the
+    // window manager).
     KS_LETTERBOX letterbox;
     bool useDesktopSize = false;
 
