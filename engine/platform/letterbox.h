@@ -35,4 +35,24 @@ inline void LetterboxAxisScale(int logicalWidth, int logicalHeight, int targetWi
     if (sy > sx) yScale = sx / sy;
 }
 
+// The client size of a window of the logical shape in the room the screen has for it: the logical
+// size when that fits, else the largest size of the same aspect that does.
+inline void FitWindowSize(int logicalWidth, int logicalHeight, int roomWidth, int roomHeight, int& width,
+                          int& height) {
+    width = logicalWidth;
+    height = logicalHeight;
+    if (logicalWidth <= 0 || logicalHeight <= 0 || roomWidth <= 0 || roomHeight <= 0) return;
+    if (logicalWidth <= roomWidth && logicalHeight <= roomHeight) return;
+    const long long w = logicalWidth, h = logicalHeight;
+    if (roomWidth * h <= roomHeight * w) {
+        width = roomWidth;
+        height = static_cast<int>(roomWidth * h / w);
+    } else {
+        height = roomHeight;
+        width = static_cast<int>(roomHeight * w / h);
+    }
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+}
+
 }  // namespace KES

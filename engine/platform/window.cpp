@@ -3,9 +3,14 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/core/callback.h"
 #include "engine/core/message_box.h"
@@ -59,6 +64,43 @@ int EndOnLostDisplay(Display*) {
     std::_Exit(1);
 }
 
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// A property of 32-bit items; empty when it is absent or the window is gone.
+std::vector<unsigned long> Property(Display* display, ::Window window, Atom name, Atom type) {
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, type, &actualType, &format, &count, &remaining,
+                           &data) == Success &&
+        actualType == type && format == 32 && data)
+        items.assign(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+    if (data) XFree(data);
+    return items;
+}
+
+// Whether a window manager runs that makes a window full screen when asked (EWMH). Without one, a
+// window that asks stays where and as large as it was.
+bool ManagerTakesFullScreen(Display* display, ::Window root) {
+    XErrorHandler previous = XSetErrorHandler(&IgnoreXError);  // a manager that has gone
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    bool takes = false;
+    const std::vector<unsigned long> manager = Property(display, root, check, XA_WINDOW);
+    if (manager.size() == 1 && Property(display, manager[0], check, XA_WINDOW) == manager) {
+        const std::vector<unsigned long> supported =
+            Property(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM);
+        const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+        takes = std::find(supported.begin(), supported.end(), fullscreen) != supported.end();
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return takes;
+}
+
 void HandleXErrors(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -108,6 +150,8 @@ int KC_APP_WINDOW::Create(const std::string& title) {
     ApplyStyles();
     SetMode(width, height, fullscreen, useDesktopSize);
     SDL_ShowWindow(m_window);
+    // The window manager's frame is known once the window is shown.
+    FitToScreen();
     return 1;
 }
 
@@ -150,8 +194,48 @@ void KC_APP_WINDOW::SetMode(int w, int h, bool full, bool desktopSize) {
             SDL_SetWindowPosition(m_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
             ReleasePointerClip();
         }
+        FitToScreen();
         UpdateLetterbox();
     });
+}
+
+void KC_APP_WINDOW::FitToScreen() {
+    if (!m_window) return;
+    const int index = std::max(SDL_GetWindowDisplayIndex(m_window), 0);
+    if (fullscreen) {
+        if (!useDesktopSize) return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_Rect screen;
+        XWindowAttributes attributes;
+        if (SDL_GetWindowWMInfo(m_window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+            SDL_GetDisplayBounds(index, &screen) != 0 ||
+            !XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) ||
+            ManagerTakesFullScreen(info.info.x11.display, attributes.root))
+            return;
+        if (attributes.x == screen.x && attributes.y == screen.y && attributes.width == screen.w &&
+            attributes.height == screen.h)
+            return;
+        XMoveResizeWindow(info.info.x11.display, info.info.x11.window, screen.x, screen.y,
+                          static_cast<unsigned>(screen.w), static_cast<unsigned>(screen.h));
+        XRaiseWindow(info.info.x11.display, info.info.x11.window);
+        XFlush(info.info.x11.display);
+        return;
+    }
+    // A window larger than the room the screen has for it, frame included, keeps its shape and
+    // shrinks; the picture is letterboxed into it.
+    SDL_Rect room;
+    if (SDL_GetDisplayUsableBounds(index, &room) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    m_fittedFrame = {top, left, bottom, right};
+    const int roomWidth = room.w - left - right, roomHeight = room.h - top - bottom;
+    int fitWidth = width, fitHeight = height;
+    FitWindowSize(width, height, roomWidth, roomHeight, fitWidth, fitHeight);
+    if (fitWidth == width && fitHeight == height) return;
+    SDL_SetWindowSize(m_window, fitWidth, fitHeight);
+    SDL_SetWindowPosition(m_window, room.x + left + (roomWidth - fitWidth) / 2,
+                          room.y + top + (roomHeight - fitHeight) / 2);
 }
 
 void KC_APP_WINDOW::UpdateLetterbox() {
@@ -163,6 +247,13 @@ void KC_APP_WINDOW::UpdateLetterbox() {
     if (m_window) KC_RENDER::DrawableSize(m_window, targetWidth, targetHeight);
     letterbox = ComputeLetterbox(width, height, targetWidth, targetHeight);
     if (fullscreen && targetWidth == width && targetHeight == height) ReleasePointerClip();
+}
+
+void KC_APP_WINDOW::RefitToFrame() {
+    if (!m_window || fullscreen) return;
+    std::array<int, 4> frame{};
+    if (SDL_GetWindowBordersSize(m_window, &frame[0], &frame[1], &frame[2], &frame[3]) != 0) return;
+    if (frame != m_fittedFrame) FitToScreen();
 }
 
 void KC_APP_WINDOW::ToLogical(int& x, int& y) const {
@@ -262,6 +353,11 @@ void KC_APP_WINDOW::WndProc(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             UpdateLetterbox();
+            RefitToFrame();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_EXPOSED:
+            RefitToFrame();
             break;
         default:
             break;

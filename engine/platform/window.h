@@ -3,6 +3,7 @@
 // full screen at the desktop's size with letterboxing, and the message pump that turns SDL's events
 // into key states, a logical pointer position and synchronous calls of the input and window hooks.
 // Everything here runs on the main thread; changes asked for on other threads are queued for it.
+#include <array>
 #include <string>
 
 #include "engine/platform/letterbox.h"
@@ -25,7 +26,8 @@ public:
     // Written by ShowSystemCursor; the window itself never reads it.
     bool systemCursorShown = true;
     // Drawable pixels per logical pixel and the bars: in full screen at the desktop's size, and in a
-    // window that the window manager gave another size than the one asked for.
+    // window of another size than the one asked for (shrunk to fit its screen, or so sized by the
+    // window manager).
     KS_LETTERBOX letterbox;
     bool useDesktopSize = false;
 
@@ -37,8 +39,9 @@ public:
     virtual int Create(const std::string& title);
     // Every pending event; the input and window hooks run synchronously inside, in event order.
     virtual void PumpMessages();
-    // A window of width by height centred on the desktop, or full screen (at the desktop's size with
-    // letterboxing when useDesktopSize is set, else at width by height).
+    // A window of width by height centred on the desktop (of the same shape but smaller where the
+    // screen has no room for it), or full screen (at the desktop's size with letterboxing when
+    // useDesktopSize is set, else at width by height).
     virtual void SetMode(int width, int height, bool fullscreen, bool useDesktopSize);
     // The SDL window, null until created.
     virtual void* Handle() const;
@@ -67,6 +70,13 @@ private:
 
     void ReleasePointerClip();
     void MeasureDesktop();
+    // Full screen at the desktop's size covers the screen even where no window manager makes it
+    // so; a window too large for the screen shrinks to fit it.
+    void FitToScreen();
+    // A window manager tells the size of its frame only after the window is shown: a window fitted
+    // without it is fitted again.
+    void RefitToFrame();
+    std::array<int, 4> m_fittedFrame{};  // top, left, bottom, right at the last fit
 };
 
 extern KC_APP_WINDOW* g_Window;

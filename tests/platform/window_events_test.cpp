@@ -306,6 +306,54 @@ TEST_F(WindowEvents, FullScreenUndoesTheLetterboxForThePointer) {
     EXPECT_EQ(input.mouse.x, 50);
 }
 
+// A window too large for the screen keeps its shape and shrinks; the picture and the pointer go
+// through the letterbox of the smaller window.
+TEST_F(WindowEvents, AWindowLargerThanTheScreenShrinksToItKeepingItsShape) {
+    auto* sdl = static_cast<SDL_Window*>(window.Handle());
+    window.SetMode(1280, 1024, false, true);  // the screen is 1024 by 768
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    EXPECT_EQ(width, 960);
+    EXPECT_EQ(height, 768);
+    int x = -1, y = -1;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    EXPECT_EQ(x, 32);
+    EXPECT_EQ(y, 0);
+    EXPECT_FLOAT_EQ(window.letterbox.scale, 0.75f);
+    PushMotion(480, 384);
+    window.PumpMessages();
+    EXPECT_EQ(input.mouse.x, 640);
+    EXPECT_EQ(input.mouse.y, 512);
+
+    window.SetMode(1024, 768, false, true);
+    SDL_GetWindowSize(sdl, &width, &height);
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_FLOAT_EQ(window.letterbox.scale, 1.0f);
+}
+
+TEST(Letterbox, AWindowTooLargeForItsRoomTakesTheLargestSizeOfItsShapeThatFits) {
+    struct Case {
+        int roomWidth, roomHeight, width, height;
+    };
+    const Case cases[] = {
+        {1024, 768, 1024, 768},  // fits exactly
+        {1920, 1080, 1024, 768}, // never grows
+        {800, 600, 800, 600},
+        {1024, 600, 800, 600},   // too low: the height decides
+        {640, 900, 640, 480},    // too narrow: the width decides
+        {1022, 747, 996, 747},   // a screen of 1024 by 768 less a window frame
+        {1024, 767, 1022, 767},  // rounded down, never past the room
+        {0, 600, 1024, 768},     // no room known: left as it is
+    };
+    for (const Case& c : cases) {
+        int width = 0, height = 0;
+        KES::FitWindowSize(1024, 768, c.roomWidth, c.roomHeight, width, height);
+        EXPECT_EQ(width, c.width) << c.roomWidth << "x" << c.roomHeight;
+        EXPECT_EQ(height, c.height) << c.roomWidth << "x" << c.roomHeight;
+    }
+}
+
 TEST(Letterbox, DesktopsOfOtherShapesScaleUniformlyAndCentre) {
     struct Case {
         int desktopWidth, desktopHeight;
