@@ -175,9 +175,9 @@ void gcGameplay::Pause() {
 void gcGameplay::Resume() {
     if (!running || !paused) return;
     paused = false;
-    // The pointer may have left the board for a window's buttons while no move reached the board.
-    const KES::KS_VECTOR2 pointer = KES::GuiPointer();
-    SetCursorOverBoard(m_board.IsPointOverBoard(pointer.x, pointer.y));
+    // No move reached the board while it was paused: the pointer may have left it for a window's
+    // buttons, or stand over another cell.
+    OnMouseMove();
     m_dispatcher.Post(EV_GAMEPLAY_RESUMED, true);
 }
 

@@ -118,4 +118,32 @@ TEST_F(LevelHighlight, TheBarsGoWithAWindowClosedOffTheBoard) {
     EXPECT_FALSE(highlight->shown);
 }
 
+// The same while the pointer crosses the board: the bars stand at the cell it rests on when the
+// level goes on, not at the cell it left when the level paused.
+TEST_F(LevelHighlight, TheBarsFollowAPointerThatMovedWhileTheLevelWasPaused) {
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+    const gsAmbient_Highlight* highlight = Highlight();
+    ASSERT_NE(highlight, nullptr);
+    const auto [x, y] = CellCentre(0, 0);
+    MoveMouse(x - 1, y);
+    MoveMouse(x, y);
+    RunFrames(2);
+    ASSERT_TRUE(highlight->shown);
+    const float firstRow = highlight->rowBar.transform->position.y;
+
+    gcGameplay& gameplay = Game()->Gameplay();
+    gameplay.Pause();
+    const auto [x2, y2] = CellCentre(2, 2);
+    MoveMouse(x2, y2);
+    RunFrames(2);
+    ASSERT_EQ(highlight->rowBar.transform->position.y, firstRow) << "a paused level followed the pointer";
+    gameplay.Resume();
+    RunFrames(2);
+    ASSERT_TRUE(highlight->shown);
+    EXPECT_EQ(static_cast<int>(highlight->rowBar.transform->position.y), y2);
+    EXPECT_EQ(static_cast<int>(highlight->columnBar.transform->position.x), x2);
+    Quit();
+}
+
 }  // namespace
