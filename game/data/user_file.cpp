@@ -157,9 +157,10 @@ std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
         case ENOSPC:
         case EDQUOT:
             return UserFileText(strings, "userfiles_txt_why_no_space");
+        case 0:
+            return UserFileText(strings, "userfiles_txt_why_unknown");
         default:
-            return UserFileText(strings, "userfiles_txt_why_other",
-                                {error != 0 ? std::strerror(error) : "?"});
+            return UserFileText(strings, "userfiles_txt_why_other", {std::strerror(error)});
     }
 }
 

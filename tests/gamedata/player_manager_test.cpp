@@ -2,10 +2,10 @@
 
 #include <stdlib.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -680,6 +680,26 @@ INSTANTIATE_TEST_SUITE_P(
                        nullptr,
                        {"userfiles_txt_players_renamed"}})),
     [](const auto& info) { return std::string(std::get<0>(info.param)) + std::get<1>(info.param).label; });
+
+// Why a file could not be used or saved, in the player's language: every reason the system gives
+// reads as a sentence, also when it gave none.
+TEST(FileErrorTexts, EveryReasonReadsInThePlayersLanguage) {
+    const std::pair<int, const char*> cases[] = {{EISDIR, "userfiles_txt_why_folder"},
+                                                 {EACCES, "userfiles_txt_why_permission"},
+                                                 {EROFS, "userfiles_txt_why_permission"},
+                                                 {ENOSPC, "userfiles_txt_why_no_space"},
+                                                 {0, "userfiles_txt_why_unknown"}};
+    for (const char* language : {"en", "ru"}) {
+        const KES::KC_LOCALIZATION& strings = Strings(language);
+        for (const auto& [error, key] : cases) {
+            const std::string expected = strings.Get(key);
+            ASSERT_NE(expected, key) << language;
+            EXPECT_EQ(FileErrorText(&strings, error), expected) << language << " " << error;
+        }
+        // Any other reason is the system's own words.
+        EXPECT_EQ(FileErrorText(&strings, EIO), std::strerror(EIO)) << language;
+    }
+}
 
 TEST_F(PlayerManagerTest, RemovingTheCurrentProfileLeavesNoneCurrentAndCallsNoDelegate) {
     Log log;
