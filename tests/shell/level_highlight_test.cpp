@@ -23,6 +23,19 @@ protected:
         return panel ? &panel->ambient.highlight : nullptr;
     }
 
+    // The first level open, its bars standing at its first cell under the pointer.
+    void HoverTheFirstCell(const gsAmbient_Highlight*& highlight) {
+        ASSERT_NO_FATAL_FAILURE(ToPacks());
+        ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+        highlight = Highlight();
+        ASSERT_NE(highlight, nullptr);
+        const auto [x, y] = CellCentre(0, 0);
+        MoveMouse(x - 1, y);
+        MoveMouse(x, y);
+        RunFrames(2);
+        ASSERT_TRUE(highlight->shown);
+    }
+
     // Pixels that differ between two frames along the row at y and the column at x, over the
     // board, away from the pointer (the game draws its own) at the given places.
     int CrossDifferences(const Image& a, const Image& b, int x, int y,
@@ -95,15 +108,8 @@ TEST_F(LevelHighlight, TheNextLevelStartsWithoutTheBarsOfTheLast) {
 // A window that pauses the level keeps the pointer's moves from the board: when the pointer has
 // left the board for the window's buttons, the bars go with the window, not at the next move.
 TEST_F(LevelHighlight, TheBarsGoWithAWindowClosedOffTheBoard) {
-    ASSERT_NO_FATAL_FAILURE(ToPacks());
-    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
-    const gsAmbient_Highlight* highlight = Highlight();
-    ASSERT_NE(highlight, nullptr);
-    const auto [x, y] = CellCentre(0, 0);
-    MoveMouse(x - 1, y);
-    MoveMouse(x, y);
-    RunFrames(2);
-    ASSERT_TRUE(highlight->shown);
+    const gsAmbient_Highlight* highlight = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HoverTheFirstCell(highlight));
 
     LoseFocus();
     GainFocus();
@@ -121,15 +127,8 @@ TEST_F(LevelHighlight, TheBarsGoWithAWindowClosedOffTheBoard) {
 // The same while the pointer crosses the board: the bars stand at the cell it rests on when the
 // level goes on, not at the cell it left when the level paused.
 TEST_F(LevelHighlight, TheBarsFollowAPointerThatMovedWhileTheLevelWasPaused) {
-    ASSERT_NO_FATAL_FAILURE(ToPacks());
-    ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
-    const gsAmbient_Highlight* highlight = Highlight();
-    ASSERT_NE(highlight, nullptr);
-    const auto [x, y] = CellCentre(0, 0);
-    MoveMouse(x - 1, y);
-    MoveMouse(x, y);
-    RunFrames(2);
-    ASSERT_TRUE(highlight->shown);
+    const gsAmbient_Highlight* highlight = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HoverTheFirstCell(highlight));
     const float firstRow = highlight->rowBar.transform->position.y;
 
     gcGameplay& gameplay = Game()->Gameplay();
