@@ -110,6 +110,18 @@ bool gsPlayer_Health::AddHeart() {
     return true;
 }
 
+void gsPlayer_Health::FillNewSlots(int previousMaximum) {
+    const int maximum = GetMaximum();
+    if (maximum <= previousMaximum) return;
+    // A count above the old maximum (from a file) is kept; otherwise the count rises with the
+    // slots, which leaves as many hearts missing as there are loss times.
+    if (count >= previousMaximum)
+        count = std::max(count, maximum);
+    else
+        count += maximum - previousMaximum;
+    UpdateRefill();
+}
+
 void gsPlayer_Health::UpdateRefill() {
     for (;;) {
         if (count >= GetMaximum()) {

@@ -42,6 +42,9 @@ struct gsPlayer_Health {
     bool LoseHeart();
     // False at the maximum.
     bool AddHeart();
+    // The maximum was raised from previousMaximum: the new slots come with their hearts, so that a
+    // full record stays full and each missing heart keeps the loss time it had.
+    void FillNewSlots(int previousMaximum);
     // Grants the hearts whose period has run out on the wall clock and sets the countdown for the
     // next one.
     void UpdateRefill();

@@ -244,7 +244,10 @@ bool gcWindow_Shop::Buy(const KCStoreItem* entry, const gcPagesItem_Shop* row) {
     const int value = entry->GetConst("value").GetInt();
     // Paid before it takes effect: a trophy the item earns saves its bonus with the purchase.
     player->statistics.Get("money").SetInt(money - price);
+    const int heartSlots = player->health.GetMaximum();
     if (value >= 0) player->SetItemCount(name, value);
+    // A heart jar comes with its heart.
+    if (name == "life") player->health.FillNewSlots(heartSlots);
     // The refill is paid for hearts: every missing heart comes back at once.
     if (name == "life_refill")
         while (player->health.AddHeart()) {

@@ -5,7 +5,11 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/string_utils.h"
@@ -18,6 +22,8 @@
 #include "game/data/game_player.h"
 #include "game/data/trophy.h"
 #include "game/shell/game.h"
+#include "engine/core/time.h"
+#include "game/shell/window_bars.h"
 #include "game/shell/window_ingame.h"
 #include "game/shell/window_packs.h"
 #include "game/shell/window_shop.h"
@@ -27,7 +33,7 @@
 
 namespace {
 
-class ShopTrophies : public shell_test::GameSteps, public ::testing::WithParamInterface<const char*> {
+class ShopSteps : public shell_test::GameSteps {
 protected:
     gcWindow_Shop* Shop() const { return dynamic_cast<gcWindow_Shop*>(Window("Shop")); }
 
@@ -58,6 +64,8 @@ protected:
         return label ? label->text : L"<none>";
     }
 };
+
+class ShopTrophies : public ShopSteps, public ::testing::WithParamInterface<const char*> {};
 
 class TrophyCards : public shell_test::GameSteps {};
 
@@ -94,14 +102,14 @@ TEST_P(ShopTrophies, MenuShopSellsEachItemForItsPrice) {
     EXPECT_EQ(Money(), 200);
     EXPECT_EQ(Player()->GetItemCount("life"), life);
 
-    // With the coins it is bought: the jar grows, the hearts stay as they were.
+    // With the coins it is bought: the jar grows and comes with its heart.
     SetMoney(250);
-    const int hearts = Player()->health.count;
+    ASSERT_EQ(Player()->health.count, life);
     ASSERT_TRUE(Buyable(Row("life")));
     ClickBuy(Row("life"));
     EXPECT_EQ(Money(), 0);
     EXPECT_EQ(Player()->GetItemCount("life"), life + 1);
-    EXPECT_EQ(Player()->health.count, hearts);
+    EXPECT_EQ(Player()->health.count, life + 1);
 
     // The largest jar earns the hearts trophy with its bonus; then the row is sold out.
     SetMoney(1000);
@@ -360,5 +368,136 @@ TEST_F(TrophyCards, AwardsInARowShowFirstThenNewestFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShopTrophies, ::testing::Values("en", "ru"));
+
+// --- the heart jar ---
+
+// The wall clock of the hearts follows the game's own fake clock, so that hearts come back as the
+// frames run; skipped seconds stand for time spent in the background.
+std::int64_t g_SkippedSeconds = 0;
+std::int64_t JarClock() {
+    return 1'800'000'000 + g_SkippedSeconds + KES::timeGetTime() / 1000;
+}
+
+struct JarCase {
+    const char* name;
+    int hearts;           // of 5 when the jar is bought
+    std::int64_t period;  // seconds to refill one heart
+    // A long period passes in the background, with the game closed and started again after the
+    // purchase; a short one passes while the game runs.
+    bool background;
+};
+
+void PrintTo(const JarCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HeartJar : public ShopSteps, public ::testing::WithParamInterface<JarCase> {
+protected:
+    void SetUp() override {
+        ShopSteps::SetUp();
+        g_SkippedSeconds = 0;
+        KES::SetWallClockSource(&JarClock);
+    }
+    void TearDown() override {
+        ShopSteps::TearDown();
+        KES::SetWallClockSource(nullptr);
+    }
+
+    int Hearts() const { return Player()->health.count; }
+    bool PanelSaysFull() const {
+        return LabelText("Heart", gcWindow_BarHealth::ID_REFILL) == Data()->strings.GetWide("heart_txt_full");
+    }
+
+    // The panel takes up to a second to show a change.
+    void ExpectPanel(const std::string& when) {
+        RunFrames(61);
+        EXPECT_EQ(LabelText("Heart", gcWindow_BarHealth::ID_HEARTS), std::to_wstring(Hearts())) << when;
+        EXPECT_EQ(PanelSaysFull(), Hearts() == 6) << when;
+    }
+};
+
+// Bought with every heart there or with some missing, the jar comes with its heart; the missing
+// ones come back one by one, each a period after the one before it, up to the last slot.
+TEST_P(HeartJar, ComesWithItsHeartAndTheOthersRefillOneByOne) {
+    const JarCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    gsPlayer_Health& health = Player()->health;
+    Player()->SetItemCount("life", 5);
+    health.period = c.period;
+    health.count = 5;
+    health.lossTimes.clear();
+    health.UpdateRefill();
+    ASSERT_TRUE(Tap("Sidebar", gcWindow_Sidebar::ID_SHOP));
+    ASSERT_TRUE(WaitForWindow("Shop"));
+
+    const std::int64_t lost = KES::WallClockSeconds();
+    for (int i = 0; i < 5 - c.hearts; ++i) ASSERT_TRUE(health.LoseHeart());
+    ASSERT_EQ(Hearts(), c.hearts);
+    SetMoney(250);
+    Shop()->Refresh();
+    ASSERT_TRUE(Buyable(Row("life")));
+    ClickBuy(Row("life"));
+    ASSERT_EQ(Player()->GetItemCount("life"), 6);
+    const int bought = c.hearts == 5 ? 6 : c.hearts + 1;
+    EXPECT_EQ(Hearts(), bought);
+    EXPECT_EQ(Row("life_refill")->CanUseNow(), bought < 6) << "the refill sells while a heart is missing";
+    ASSERT_TRUE(Tap("Shop", 1));
+    ASSERT_TRUE(WaitForWindowGone("Shop"));
+    ExpectPanel("after the purchase");
+    ASSERT_LT(KES::WallClockSeconds(), lost + c.period) << "no heart came back yet";
+
+    // Each heart that comes back: (count, when, in seconds from the loss).
+    std::vector<std::pair<int, std::int64_t>> expected;
+    for (int count = bought + 1; count <= 6; ++count)
+        expected.emplace_back(count, c.period * (count - bought));
+    std::vector<std::pair<int, std::int64_t>> came;
+    if (c.background) {
+        Quit();
+        ASSERT_NO_FATAL_FAILURE(ToPacks());
+        ASSERT_EQ(Player()->GetItemCount("life"), 6);
+        EXPECT_EQ(Hearts(), bought);
+        ExpectPanel("after the restart");
+        for (int count = bought + 1; count <= 6; ++count) {
+            LoseFocus();
+            g_SkippedSeconds += c.period;
+            GainFocus();
+            came.emplace_back(Hearts(), c.period * (count - bought));
+            ExpectPanel("after " + std::to_string(count - bought) + " periods");
+        }
+    } else {
+        // Frame by frame: no heart comes in the same second as another, and the panel says all is
+        // full only when it is.
+        const std::int64_t end = lost + c.period * (6 - bought + 1);
+        while (KES::WallClockSeconds() < end) {
+            const int before = Hearts();
+            RunFrames(1);
+            if (Hearts() != before) came.emplace_back(Hearts(), KES::WallClockSeconds() - lost);
+            if (PanelSaysFull()) {
+                ASSERT_EQ(Hearts(), 6) << "all full at " << KES::WallClockSeconds() - lost << " s";
+            }
+        }
+        // Frame time and whole wall-clock seconds may part by a second.
+        ASSERT_EQ(came.size(), expected.size());
+        for (std::size_t i = 0; i < came.size(); ++i) {
+            if (std::abs(came[i].second - expected[i].second) <= 1) came[i].second = expected[i].second;
+        }
+    }
+    EXPECT_EQ(came, expected);
+    EXPECT_EQ(Hearts(), 6);
+    EXPECT_FALSE(Player()->health.refillRunning);
+    ExpectPanel("after the refill");
+    Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hearts, HeartJar,
+                         ::testing::Values(JarCase{"FullTenSeconds", 5, 10, false},
+                                           JarCase{"ThreeTenSeconds", 3, 10, false},
+                                           JarCase{"NoneTenSeconds", 0, 10, false},
+                                           JarCase{"FullHalfHourRestarted", 5, 1800, true},
+                                           JarCase{"ThreeHalfHourRestarted", 3, 1800, true},
+                                           JarCase{"NoneHalfHourRestarted", 0, 1800, true}),
+                         [](const ::testing::TestParamInfo<JarCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
