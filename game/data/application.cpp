@@ -311,6 +311,7 @@ void gcApplication::DrawLetterbox() {
 }
 
 void gcApplication::MuteAudio() {
+    m_audioMuted = true;
     if (!m_data) return;
     for (const char* group : {"music", "sounds"}) {
         if (KES::cSoundGroup* sounds = m_data->sounds.GetGroup(group)) sounds->SetVolume(0.0f);
@@ -318,12 +319,24 @@ void gcApplication::MuteAudio() {
 }
 
 void gcApplication::RestoreAudio() {
+    m_audioMuted = false;
     if (!m_data) return;
     const KCPlayer* player = m_data->players.GetCurrentPlayer();
-    const float music = player ? player->musicVolume : KCPlayer::kDefaultVolume;
     const float sounds = player ? player->soundVolume : KCPlayer::kDefaultVolume;
-    if (KES::cSoundGroup* group = m_data->sounds.GetGroup("music")) group->SetVolume(music);
+    if (KES::cSoundGroup* group = m_data->sounds.GetGroup("music")) group->SetVolume(MusicVolume());
     if (KES::cSoundGroup* group = m_data->sounds.GetGroup("sounds")) group->SetVolume(sounds);
+}
+
+void gcApplication::SetMusicCeiling(float ceiling) {
+    m_musicCeiling = ceiling;
+    if (!m_data) return;
+    if (KES::cSoundGroup* group = m_data->sounds.GetGroup("music")) group->SetVolume(MusicVolume());
+}
+
+float gcApplication::MusicVolume() const {
+    if (m_audioMuted) return 0.0f;
+    const KCPlayer* player = m_data ? m_data->players.GetCurrentPlayer() : nullptr;
+    return std::min(player ? player->musicVolume : KCPlayer::kDefaultVolume, m_musicCeiling);
 }
 
 int gcApplication::PlaySound(const std::string& name) {
@@ -331,6 +344,9 @@ int gcApplication::PlaySound(const std::string& name) {
 }
 
 void gcApplication::Shutdown() {
+    // A next start begins active, with no jingle over the music.
+    m_audioMuted = false;
+    m_musicCeiling = kNoMusicCeiling;
     m_tile.reset();
     m_line.reset();
     if (!m_data) return;

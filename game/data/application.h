@@ -115,8 +115,16 @@ public:
     bool IsMobilePlatform() const;
     int Platform() const;
 
+    // The music's gain is worked out here alone, from the current player's volume, the ceiling a
+    // jingle over it sets and whether the game is active, so that none of them undoes another.
+    // MuteAudio silences both groups while the game is inactive; RestoreAudio gives back the
+    // player's volumes when it is active again.
     void MuteAudio();
     void RestoreAudio();
+    // The music plays at this gain at most; kNoMusicCeiling lifts the hold.
+    void SetMusicCeiling(float ceiling);
+    static constexpr float kNoMusicCeiling = 1.0f;
+    float MusicVolume() const;
     int PlaySound(const std::string& name);
 
     KCPropertyMap& Config() { return m_config; }
@@ -153,6 +161,8 @@ private:
     bool m_topBottomBars = false;
     bool m_userConfigKept = false;           // the user's file could not be read: never written over
     std::vector<std::string> m_dataFolders;  // every path below data/share, each after those below it
+    bool m_audioMuted = false;               // the game is inactive
+    float m_musicCeiling = kNoMusicCeiling;
 };
 
 // The window manager's click sound: the named entry of the group "sounds" of the context's game

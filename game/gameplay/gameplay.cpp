@@ -624,7 +624,7 @@ void gcGameplay::OnLevelWin() {
     AddTimedStep(m_board.EndLevelTime() + 3.0f, &Thunk<&gcGameplay::ShowFinishWindow>);
     gcPlayer* player = m_host.CurrentPlayer();
     if (player && player->musicVolume > WIN_MUSIC_VOLUME) {
-        m_host.SetMusicVolume(WIN_MUSIC_VOLUME);
+        m_host.LowerMusic(true);
         m_musicLowered = true;
         AddTimedStep(m_host.SoundLength("levelwin"), &Thunk<&gcGameplay::RestoreMusicVolume>);
     }
@@ -697,7 +697,7 @@ void gcGameplay::ShowFinishWindow() {
 
 void gcGameplay::RestoreMusicVolume() {
     m_musicLowered = false;
-    if (const gcPlayer* player = m_host.CurrentPlayer()) m_host.SetMusicVolume(player->musicVolume);
+    m_host.LowerMusic(false);
 }
 
 void gcGameplay::OnLevelLose() {

@@ -37,7 +37,9 @@ public:
     virtual void PlaySound(const std::string& name) = 0;
     // Playing time of a sound of the "sounds" group, 0 when unknown.
     virtual float SoundLength(const std::string& name) = 0;
-    virtual void SetMusicVolume(float volume) = 0;
+    // While lowered the music plays at WIN_MUSIC_VOLUME at most; the host keeps it silent all the
+    // same while the game is inactive.
+    virtual void LowerMusic(bool lowered) = 0;
 
     virtual void LoseHeart() = 0;
     virtual void SavePlayers() = 0;

@@ -198,7 +198,7 @@ public:
     bool LoadGameplayDocument(const std::string& key, pugi::xml_document& document);
     void PlaySound(const std::string& name) override;
     float SoundLength(const std::string& name) override;
-    void SetMusicVolume(float volume) override;
+    void LowerMusic(bool lowered) override;
     void UpdateHintTrophy(unsigned hintUseCount) override;
     bool SetupFinishWindow(bool tutorial, const gsGameplay_Result& result) override;
     void QueueFinishWindow(bool tutorial) override;

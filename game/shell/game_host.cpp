@@ -74,8 +74,8 @@ float gcGame::SoundLength(const std::string& name) {
     return entry && entry->sound ? static_cast<float>(entry->sound->TotalTime()) : 0.0f;
 }
 
-void gcGame::SetMusicVolume(float volume) {
-    SetGroupVolume("music", volume);
+void gcGame::LowerMusic(bool lowered) {
+    gcApplication::Instance().SetMusicCeiling(lowered ? WIN_MUSIC_VOLUME : gcApplication::kNoMusicCeiling);
 }
 
 bool gcGame::SetupFinishWindow(bool tutorial, const gsGameplay_Result& result) {

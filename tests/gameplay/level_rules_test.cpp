@@ -343,15 +343,13 @@ TEST_F(LevelScreenTest, WinRecordsProgressAndLowersTheMusic) {
     board.Open(Pictures(), GEElement::square);
     EXPECT_TRUE(screen->inputLocked);
     EXPECT_EQ(board.winEffects, 1);
-    ASSERT_EQ(host.musicVolumes.size(), 1u);
-    EXPECT_FLOAT_EQ(host.musicVolumes[0], WIN_MUSIC_VOLUME);
+    EXPECT_EQ(host.musicLowered, std::vector<bool>{true});
     EXPECT_TRUE(host.Called("save"));
     EXPECT_EQ(host.player.statistics.GetConst("without_error_in_row").GetInt(), 1);
     EXPECT_TRUE(host.packs.CurrentPack()->LevelAt(1).properties.GetConst("is_open").GetInt());
     // levelwin lasts 2 s: the music comes back; the finish window follows end_level_time + 3 s.
     Frames(150, 1.0f / 60.0f);
-    ASSERT_EQ(host.musicVolumes.size(), 2u);
-    EXPECT_FLOAT_EQ(host.musicVolumes[1], 0.6f);
+    EXPECT_EQ(host.musicLowered, (std::vector<bool>{true, false}));
     EXPECT_FALSE(host.Called("queue GP_Finish"));
     Frames(120, 1.0f / 60.0f);
     EXPECT_TRUE(host.Called("queue GP_Finish"));
@@ -380,7 +378,7 @@ TEST_F(LevelScreenTest, QuietMusicIsNotLowered) {
     host.player.musicVolume = 0.05f;
     StartLevel();
     board.Open(Pictures(), GEElement::square);
-    EXPECT_TRUE(host.musicVolumes.empty());
+    EXPECT_TRUE(host.musicLowered.empty());
 }
 
 TEST_F(LevelScreenTest, LastLevelOpensTheNextPack) {

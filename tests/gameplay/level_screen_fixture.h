@@ -33,7 +33,7 @@ public:
     bool secondChanceWindow = false;
     std::vector<std::string> sounds;
     std::vector<std::string> calls;  // every other request, in order
-    std::vector<float> musicVolumes;
+    std::vector<bool> musicLowered;
     Closure<void(int)> secondChanceAnswer;
     Closure<void(bool)> confirmAnswer;
     Closure<void()> shownClosure;
@@ -54,7 +54,7 @@ public:
     }
     void PlaySound(const std::string& name) override { sounds.push_back(name); }
     float SoundLength(const std::string& name) override { return name == "levelwin" ? 2.0f : 0.0f; }
-    void SetMusicVolume(float volume) override { musicVolumes.push_back(volume); }
+    void LowerMusic(bool lowered) override { musicLowered.push_back(lowered); }
     void LoseHeart() override {
         calls.push_back("lose_heart");
         player.health.LoseHeart();

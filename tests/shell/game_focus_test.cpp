@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/sound.h"
 #include "engine/platform/sound_bank.h"
 #include "game/data/application.h"
 #include "game/data/pack.h"
+#include "game/gameplay/gameplay.h"
 #include "game/gameplay/process.h"
 #include "game/shell/game.h"
 #include "engine/gui/window.h"
@@ -128,6 +130,75 @@ TEST_F(GameFocus, FocusBackRestoresTheVolumesAndTheHeartsThatCameBack) {
     EXPECT_FLOAT_EQ(Volume("sounds"), 0.25f);
     EXPECT_EQ(player->health.count, hearts + 1);
     EXPECT_FALSE(IsOpen("GP_Menu"));
+}
+
+// The four orders of a win's jingle and a spell in the background: the music is silent while the
+// game is inactive and low while the jingle plays, whichever began first, and full only when
+// neither holds. Read as the gain of the music's playing source.
+TEST_F(GameFocus, TheMusicIsSilentInTheBackgroundAndLowUnderTheWinJingle) {
+    enum class Event { Win, JingleEnds, Away, Back };
+    struct Step {
+        Event event;
+        float gain;
+    };
+    constexpr float kFull = 0.5f;
+    constexpr float kLow = WIN_MUSIC_VOLUME;
+    constexpr float kSilent = 0.0f;
+    struct MusicCase {
+        const char* label;
+        std::vector<Step> steps;
+    };
+    const MusicCase cases[] = {
+        {"away during the jingle, back after it",
+         {{Event::Win, kLow}, {Event::Away, kSilent}, {Event::JingleEnds, kSilent}, {Event::Back, kFull}}},
+        {"away and back during the jingle",
+         {{Event::Win, kLow}, {Event::Away, kSilent}, {Event::Back, kLow}, {Event::JingleEnds, kFull}}},
+        {"away and back after the jingle",
+         {{Event::Win, kLow}, {Event::JingleEnds, kFull}, {Event::Away, kSilent}, {Event::Back, kFull}}},
+        {"away and back before the win",
+         {{Event::Away, kSilent}, {Event::Back, kFull}, {Event::Win, kLow}, {Event::JingleEnds, kFull}}},
+    };
+    gcPlayer* player = Game()->CurrentPlayer();
+    ASSERT_NE(player, nullptr);
+    player->musicVolume = kFull;
+    Game()->OnMusicVolumeChanged();
+    const int jingleFrames = static_cast<int>(Game()->SoundLength("levelwin") * 60.0f) + 2;
+    ASSERT_GT(jingleFrames, 30);
+
+    const auto musicGain = [this] {
+        const KES::cSoundGroup::SND_INFO* entry = Data()->sounds.GetGroup("music")->CurrentEntry();
+        if (entry == nullptr || entry->sound == nullptr || !entry->sound->IsPlaying()) return -1.0f;
+        ALfloat gain = -1.0f;
+        alGetSourcef(entry->sound->Source(), AL_GAIN, &gain);
+        return gain;
+    };
+    for (const MusicCase& c : cases) {
+        Game()->EnterMenus();
+        HideAll();
+        Enter(LevelState::Running);
+        ASSERT_FLOAT_EQ(musicGain(), kFull) << c.label;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            switch (c.steps[i].event) {
+                case Event::Win:
+                    // Away before the win left the level paused under its menu: back to the board.
+                    HideAll();
+                    Game()->ProcessCommand("gameplay::resume");
+                    Game()->Gameplay().FinishLevel(true);
+                    RunFrames(1);
+                    break;
+                case Event::JingleEnds:
+                    RunFrames(jingleFrames);
+                    break;
+                case Event::Away:
+                    LoseFocus();
+                    break;
+                case Event::Back:
+                    GainFocus();
+                    break;
+            }
+            EXPECT_FLOAT_EQ(musicGain(), c.steps[i].gain) << c.label << ", step " << i + 1;
+        }
+    }
 }
 
 }  // namespace
