@@ -80,9 +80,10 @@ const Case kCases[] = {
 struct UserFile {
     std::string name;
     std::string good;       // a file this reader takes
-    std::string wrongRoot;  // a file that parses but is not this reader's ("" when any root is)
+    std::string wrongRoot;  // a file that parses but is not this reader's
     std::function<void()> load;
     std::function<bool()> save;
+    std::function<bool()> holdsGood;  // what the last load read is what `good` holds
 };
 
 class UserFiles : public gamedata_test::ApplicationFixture {
@@ -214,7 +215,8 @@ protected:
 
     // The file and its backup in every pairing of states: whatever cannot be used is kept (in its
     // place, or moved aside beside it) through two starts with a save each, and the player is told
-    // of it at the first start.
+    // of it at the first start. A file that is missing or moved aside comes back from a good
+    // backup at the first start, and both starts read what it held.
     void RunBackupCases(const UserFile& file) {
         const std::pair<const char*, Disk> states[] = {
             {"missing", Disk::Missing},      {"good", Disk::Good},          {"truncated", Disk::Truncated},
@@ -225,7 +227,6 @@ protected:
         const std::string backup = path + ".bak";
         for (const auto& [mainLabel, main] : states) {
             for (const auto& [backupLabel, kept] : states) {
-                if (file.wrongRoot.empty() && (main == Disk::WrongRoot || kept == Disk::WrongRoot)) continue;
                 SCOPED_TRACE(file.name + " " + mainLabel + ", backup " + backupLabel);
                 std::error_code ec;
                 fs::remove_all(UserFolder(), ec);
@@ -257,9 +258,17 @@ protected:
                 if (main == Disk::Good && kept == Disk::Good) {
                     EXPECT_TRUE(told.empty()) << told;
                 }
+                const bool movedAside = main == Disk::Truncated || main == Disk::WrongRoot;
+                const bool restored = (main == Disk::Missing || movedAside) && kept == Disk::Good;
+                if (restored) {
+                    EXPECT_NE(told.find("\"" + backup + "\""), std::string::npos) << told;
+                    EXPECT_TRUE(fs::exists(path)) << "written back at once";
+                }
+                EXPECT_EQ(file.holdsGood(), main == Disk::Good || restored);
 
                 file.save();
                 file.load();
+                EXPECT_EQ(file.holdsGood(), main == Disk::Good || restored) << "second start";
                 file.save();
 
                 // What could not be used is still there, at its name or kept aside.
@@ -293,6 +302,10 @@ UserFile PlayersFile(std::unique_ptr<KCPlayerManager>& manager, const std::strin
         }
     };
     file.save = [&manager, folder] { return manager->Save(folder); };
+    file.holdsGood = [&manager] {
+        const KCPlayer* anna = manager->FindPlayer(L"Anna");
+        return anna && anna->soundVolume == 0.5f;
+    };
     return file;
 }
 
@@ -301,6 +314,7 @@ UserFile SettingsFile(std::unique_ptr<gcApplication>& application, void (*config
     UserFile file;
     file.name = "game.xml";
     file.good = "<game><param key=\"fullscreen\" value=\"1\"/><param key=\"lang\" value=\"en\"/></game>";
+    file.wrongRoot = "<Players><param key=\"fullscreen\" value=\"1\"/></Players>";
     file.load = [&application, configure] {
         if (application) application->Shutdown();
         application = std::make_unique<gcApplication>();
@@ -308,6 +322,8 @@ UserFile SettingsFile(std::unique_ptr<gcApplication>& application, void (*config
         application->LoadUserConfig();
     };
     file.save = [&application] { return application->SaveUserConfig(); };
+    // The configuration starts windowed.
+    file.holdsGood = [&application] { return application->Config().GetConst("fullscreen").GetInt() == 1; };
     return file;
 }
 
