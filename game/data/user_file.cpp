@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "engine/core/format.h"
@@ -147,39 +148,27 @@ std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view k
 }
 
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
-    switch (error) {
-        case 0:
-            return UserFileText(strings, "userfiles_txt_why_unknown");
-        case ENOENT:
-            return UserFileText(strings, "userfiles_txt_why_missing");
-        case ELOOP:
-            return UserFileText(strings, "userfiles_txt_why_link_loop");
-        case EACCES:
-        case EPERM:
-            return UserFileText(strings, "userfiles_txt_why_permission");
-        case EROFS:
-            return UserFileText(strings, "userfiles_txt_why_read_only");
-        case ENOSPC:
-            return UserFileText(strings, "userfiles_txt_why_no_space");
-        case EDQUOT:
-            return UserFileText(strings, "userfiles_txt_why_quota");
-        case EISDIR:
-            return UserFileText(strings, "userfiles_txt_why_folder");
-        case ENOTDIR:
-            return UserFileText(strings, "userfiles_txt_why_not_folder");
-        case ENAMETOOLONG:
-            return UserFileText(strings, "userfiles_txt_why_name_too_long");
-        case EMFILE:
-        case ENFILE:
-            return UserFileText(strings, "userfiles_txt_why_too_many_open");
-        case EIO:
-            return UserFileText(strings, "userfiles_txt_why_io");
-        case ENOMEM:
-            return UserFileText(strings, "userfiles_txt_why_no_memory");
-        default:
-            // The system's own words would be English in any game.
-            return UserFileText(strings, "userfiles_txt_why_error_number", {std::to_string(error)});
-    }
+    static constexpr std::pair<int, const char*> kReasons[] = {
+        {0, "userfiles_txt_why_unknown"},
+        {ENOENT, "userfiles_txt_why_missing"},
+        {ELOOP, "userfiles_txt_why_link_loop"},
+        {EACCES, "userfiles_txt_why_permission"},
+        {EPERM, "userfiles_txt_why_permission"},
+        {EROFS, "userfiles_txt_why_read_only"},
+        {ENOSPC, "userfiles_txt_why_no_space"},
+        {EDQUOT, "userfiles_txt_why_quota"},
+        {EISDIR, "userfiles_txt_why_folder"},
+        {ENOTDIR, "userfiles_txt_why_not_folder"},
+        {ENAMETOOLONG, "userfiles_txt_why_name_too_long"},
+        {EMFILE, "userfiles_txt_why_too_many_open"},
+        {ENFILE, "userfiles_txt_why_too_many_open"},
+        {EIO, "userfiles_txt_why_io"},
+        {ENOMEM, "userfiles_txt_why_no_memory"},
+    };
+    for (const auto& [known, key] : kReasons)
+        if (known == error) return UserFileText(strings, key);
+    // The system's own words would be English in any game.
+    return UserFileText(strings, "userfiles_txt_why_error_number", {std::to_string(error)});
 }
 
 std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read) {

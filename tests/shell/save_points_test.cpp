@@ -21,6 +21,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/bot.h"
@@ -216,7 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
 // gives the key of the reason the player must read, or null where this machine cannot block it.
 struct FolderCase {
     const char* name;
-    const char* language;
     const char* (*block)(const fs::path& parent);
 };
 
@@ -224,7 +224,8 @@ void PrintTo(const FolderCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class UnmadeUserFolder : public SavePoints, public ::testing::WithParamInterface<FolderCase> {
+class UnmadeUserFolder : public SavePoints,
+                         public ::testing::WithParamInterface<std::tuple<const char*, FolderCase>> {
 protected:
     void TearDown() override {
         std::error_code ec;
@@ -237,8 +238,8 @@ protected:
 // The notice names both files and the real reason the folder could not be made, in the game's
 // language: the check after the failed making must not leave "no such file" in its place.
 TEST_P(UnmadeUserFolder, NamesBothFilesAndTheRealReasonInOneNotice) {
-    const FolderCase& c = GetParam();
-    SetLanguage(c.language);
+    const auto& [language, c] = GetParam();
+    SetLanguage(language);
     ASSERT_TRUE(StartToTitle());
     const std::string home = std::getenv("XDG_DATA_HOME");
     const fs::path parent = Parent();
@@ -300,18 +301,17 @@ const char* InASystemFolder(const fs::path&) {
     return error == EROFS ? "userfiles_txt_why_read_only" : nullptr;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, UnmadeUserFolder,
-                         ::testing::Values(FolderCase{"AFile", "en", FileInItsPlace},
-                                           FolderCase{"AFileRussian", "ru", FileInItsPlace},
-                                           FolderCase{"ALinkToNowhere", "en", LinkToNowhereInItsPlace},
-                                           FolderCase{"ALinkToNowhereRussian", "ru", LinkToNowhereInItsPlace},
-                                           FolderCase{"NoPermission", "en", NoPermissionToWriteIt},
-                                           FolderCase{"NoPermissionRussian", "ru", NoPermissionToWriteIt},
-                                           FolderCase{"ASystemFolder", "en", InASystemFolder},
-                                           FolderCase{"ASystemFolderRussian", "ru", InASystemFolder}),
-                         [](const ::testing::TestParamInfo<FolderCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnmadeUserFolder,
+    ::testing::Combine(::testing::Values("en", "ru"),
+                       ::testing::Values(FolderCase{"AFile", FileInItsPlace},
+                                         FolderCase{"ALinkToNowhere", LinkToNowhereInItsPlace},
+                                         FolderCase{"NoPermission", NoPermissionToWriteIt},
+                                         FolderCase{"ASystemFolder", InASystemFolder})),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).name) +
+               (std::string(std::get<0>(info.param)) == "ru" ? "Russian" : "English");
+    });
 
 TEST_F(SavePoints, AProfileFileThatIsALinkStaysOneAndItsTargetIsSaved) {
     const std::string folder = KES::UserDataFolder("Kestra", "PictureLogic");
