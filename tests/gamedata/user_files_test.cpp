@@ -29,6 +29,7 @@
 
 #include "application_fixture.h"
 #include "engine/core/message_box.h"
+#include "engine/platform/localization.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
 #include "game/data/user_file.h"
@@ -40,6 +41,14 @@ namespace {
 using gamedata_test::ReadFile;
 
 std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
+
+// The game's English table: every notice is told in its words.
+void LoadEnglish(KES::KC_LOCALIZATION& strings) {
+    pugi::xml_document document;
+    const std::string file = std::string(KES_SOURCE_DIR) + "/Resources/data/en/strings.xml";
+    ASSERT_TRUE(document.load_file(file.c_str())) << file;
+    strings.Load(document);
+}
 
 // How the file stands on the disk before the game starts.
 enum class Disk {
@@ -258,6 +267,8 @@ protected:
                 if (main == Disk::Good && kept == Disk::Good) {
                     EXPECT_TRUE(told.empty()) << told;
                 }
+                EXPECT_EQ(told.find("userfiles_txt"), std::string::npos) << "every text is the table's\n"
+                                                                         << told;
                 const bool movedAside = main == Disk::Truncated || main == Disk::WrongRoot;
                 const bool restored = (main == Disk::Missing || movedAside) && kept == Disk::Good;
                 if (restored) {
@@ -288,12 +299,15 @@ protected:
 
 // The players file as the manager reads it, with a profile made when none was read.
 UserFile PlayersFile(std::unique_ptr<KCPlayerManager>& manager, const std::string& folder) {
+    static KES::KC_LOCALIZATION strings;
+    if (strings.RowCount() == 0) LoadEnglish(strings);
     UserFile file;
     file.name = KCPlayerManager::kFileName;
     file.good = "<Players current=\"Anna\"><player name=\"Anna\" sound_volume=\"0.5\"/></Players>";
     file.wrongRoot = "<player name=\"Anna\"><playeritems/></player>";
     file.load = [&manager, folder] {
         manager = std::make_unique<KCPlayerManager>();
+        manager->SetStrings(&strings);
         manager->Load(folder);
         if (manager->GetPlayers().empty()) {
             auto player = std::make_unique<gcPlayer>();
@@ -319,6 +333,7 @@ UserFile SettingsFile(std::unique_ptr<gcApplication>& application, void (*config
         if (application) application->Shutdown();
         application = std::make_unique<gcApplication>();
         configure(*application);
+        LoadEnglish(application->GameData()->strings);
         application->LoadUserConfig();
     };
     file.save = [&application] { return application->SaveUserConfig(); };
