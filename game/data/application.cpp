@@ -206,7 +206,7 @@ bool gcApplication::LoadUserConfig() {
         // otherwise keep the game's own settings as the backup in its place.
         errno = 0;
         std::string failed;
-        if (!SaveUserConfig(&failed)) notice += " " + RestoredNotWrittenText(strings, failed, errno);
+        if (!SaveUserConfig(&failed)) AddSentence(notice, RestoredNotWrittenText(strings, failed, errno));
     }
     if (!notice.empty()) KES::ShowMessageBox(UserFileText(strings, kSettingsCaption), notice);
     return taken;

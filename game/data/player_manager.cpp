@@ -16,12 +16,6 @@ namespace {
 
 constexpr const char* kNoticeCaption = "userfiles_txt_players_caption";
 
-// Joins sentences of a notice.
-void Add(std::string& notice, const std::string& sentence) {
-    if (!notice.empty()) notice += " ";
-    notice += sentence;
-}
-
 // "name (2)", "name (3)" ... : the first the list does not hold.
 std::wstring FreeName(const KCPlayerManager& manager, const std::wstring& name) {
     for (int n = 2;; ++n) {
@@ -63,7 +57,7 @@ bool KCPlayerManager::Load(const std::string& folder) {
     m_loadState = read.maySave ? LoadState::Loaded : LoadState::NotLoaded;
     document.reset();
     for (const auto& [was, now] : renamed)
-        Add(notice, Text("userfiles_txt_players_renamed", {KES::ToUtf8(was), KES::ToUtf8(now)}));
+        AddSentence(notice, Text("userfiles_txt_players_renamed", {KES::ToUtf8(was), KES::ToUtf8(now)}));
     if (m_delegate) m_delegate->OnPlayersLoaded(this);
     if (!current.empty()) SetCurrentPlayer(current);
 
@@ -72,7 +66,7 @@ bool KCPlayerManager::Load(const std::string& folder) {
         // before the next save point would otherwise lose it to the first save.
         errno = 0;
         std::string failed;
-        if (!Save(folder, &failed)) Add(notice, RestoredNotWrittenText(m_strings, failed, errno));
+        if (!Save(folder, &failed)) AddSentence(notice, RestoredNotWrittenText(m_strings, failed, errno));
     }
     if (!notice.empty()) Notify(notice);
     return true;

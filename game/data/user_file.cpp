@@ -125,6 +125,11 @@ gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& documen
     return result;
 }
 
+void AddSentence(std::string& notice, const std::string& sentence) {
+    if (!notice.empty()) notice += " ";
+    notice += sentence;
+}
+
 std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
                          std::initializer_list<std::string> args) {
     const std::string format = strings ? strings->Get(key) : std::string(key);
@@ -205,16 +210,12 @@ gsUserFilePair ReadUserFileAndBackup(const std::string& path, pugi::xml_document
     const std::string backupPath = path + ".bak";
     gsUserFilePair pair;
     std::string& notice = pair.notice;
-    const auto add = [&notice](const std::string& sentence) {
-        if (!notice.empty()) notice += " ";
-        notice += sentence;
-    };
     // A backup that cannot be used is kept aside before a save could replace it; NotMovable when it
     // could not be, and nothing may then be saved.
     const auto checkBackup = [&](pugi::xml_document& into) {
         const gsUserFileRead backup = ReadUserBackup(backupPath, into, root);
         const std::string told = UserBackupNotice(strings, backupPath, backup);
-        if (!told.empty()) add(told);
+        if (!told.empty()) AddSentence(notice, told);
         return backup.status;
     };
 
@@ -228,9 +229,9 @@ gsUserFilePair ReadUserFileAndBackup(const std::string& path, pugi::xml_document
             pair.maySave = backup != KEUserFile::NotMovable;
             if (backup == KEUserFile::Read) {
                 pair.usable = pair.restored = true;
-                add(UserFileText(strings, "userfiles_txt_backup_restored", {backupPath}));
+                AddSentence(notice, UserFileText(strings, "userfiles_txt_backup_restored", {backupPath}));
             } else if (backup != KEUserFile::Missing || !notice.empty()) {
-                add(UserFileText(strings, texts.none));
+                AddSentence(notice, UserFileText(strings, texts.none));
             }
             // Only a backup beside a missing file: the file was lost after the backup was kept (a
             // start closed before the restored file was written, a hand removal).

@@ -76,6 +76,9 @@ gsUserFilePair ReadUserFileAndBackup(const std::string& path, pugi::xml_document
 std::string RestoredNotWrittenText(const KES::KC_LOCALIZATION* strings, const std::string& failedFile,
                                    int error);
 
+// Adds a sentence to what the player is told, a blank after the ones before it.
+void AddSentence(std::string& notice, const std::string& sentence);
+
 // The text of key in strings with args for its "%s" conversions, in order. Without a table or a
 // row for the key, the key followed by the arguments in quotes, so that nothing told is lost.
 std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
@@ -89,8 +92,3 @@ std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::str
 // Why a file operation failed with errno error, in the table's language: every reason has its own
 // words, and one without gives its number, never the system's own (English) text.
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error);
-
-// True when saving over path may go ahead after that read.
-inline bool MayWriteAfter(KEUserFile status) {
-    return status == KEUserFile::Missing || status == KEUserFile::Read || status == KEUserFile::MovedAside;
-}
