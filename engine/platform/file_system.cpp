@@ -238,10 +238,21 @@ bool KC_FILE_SYSTEM::ChangeDirectory(const std::string& path) {
 }
 
 bool KC_FILE_SYSTEM::MakeDirectories(const std::string& path) {
-    if (path.empty()) return false;
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    std::error_code made;
+    fs::create_directories(path, made);
     std::error_code ec;
-    fs::create_directories(path, ec);
-    return fs::is_directory(path, ec);
+    if (fs::is_directory(path, ec)) return true;
+    // The reason is the one the making gave: the check after it only finds that nothing is there.
+    int error = made ? made.value() : ec ? ec.value() : ENOTDIR;
+    // What stands in the way of a level that already "exists" is no folder (a file, a link to
+    // nowhere).
+    if (error == EEXIST) error = ENOTDIR;
+    errno = error;
+    return false;
 }
 
 std::uint32_t KC_FILE_SYSTEM::ProbeSignature(const std::string& fileName) {

@@ -44,7 +44,8 @@ public:
     std::string ReadCurrentDirectory();
     bool ChangeDirectory(const std::string& path);
 
-    // Creates every missing level; true when the whole path exists afterwards.
+    // Creates every missing level; true when the whole path exists afterwards. On false, errno says
+    // why the making failed (ENOTDIR when something that is not a folder stands in the way).
     static bool MakeDirectories(const std::string& path);
 
     // SIGNATURE_ZIP when the file begins with "PK" 3, 0 otherwise, SIGNATURE_UNREADABLE when it

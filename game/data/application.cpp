@@ -1,6 +1,7 @@
 #include "game/data/application.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -19,6 +20,7 @@
 namespace {
 
 const char* const kGameFile = "game.xml";
+const char* const kUserConfigRoot = "game";
 const char* const kEditionsId = "data/share/main/other editions.xml";
 const char* const kDataId = "data data.xml";
 const char* const kDataShare = "data/share";
@@ -183,32 +185,31 @@ bool gcApplication::LoadUserConfig() {
     const std::string path = UserConfigPath();
     if (path.empty()) return false;
     const KES::KC_LOCALIZATION* strings = m_data ? &m_data->strings : nullptr;
+    static constexpr gsUserFileTexts kTexts = {
+        "userfiles_txt_settings_missing", "userfiles_txt_settings_kept_aside",
+        "userfiles_txt_settings_not_movable", "userfiles_txt_settings_unusable",
+        "userfiles_txt_settings_none"};
     pugi::xml_document document;
-    const gsUserFileRead read = ReadUserFile(path, document);
-    m_userConfigKept = !MayWriteAfter(read.status);
-    std::string notice;
-    if (read.status == KEUserFile::MovedAside)
-        notice = UserFileText(strings, "userfiles_txt_settings_kept_aside", {path, read.movedAside});
-    else if (m_userConfigKept)
-        notice =
-            UserFileText(strings, "userfiles_txt_settings_unusable", {path, UserFileProblem(strings, read)});
-    // The backup is only ever replaced by a save, which a kept file refuses.
-    if (!m_userConfigKept) {
-        pugi::xml_document unused;
-        const std::string backupPath = path + ".bak";
-        const gsUserFileRead backup = ReadUserBackup(backupPath, unused);
-        if (backup.status == KEUserFile::NotMovable) m_userConfigKept = true;
-        const std::string told = UserBackupNotice(strings, backupPath, backup);
-        if (!told.empty()) notice += (notice.empty() ? "" : " ") + told;
+    const gsUserFilePair read = ReadUserFileAndBackup(path, document, kUserConfigRoot, strings, kTexts);
+    m_userConfigKept = !read.maySave;
+    std::string notice = read.notice;
+    bool taken = false;
+    if (read.usable) {
+        KCPropertyMap user;
+        user.LoadXml(document.document_element());
+        // A file without the entry keeps the data's value rather than turning the game windowed.
+        taken = user.Has("fullscreen");
+        if (taken) m_config.Get("fullscreen").SetString(user.GetConst("fullscreen").GetString());
+    }
+    if (read.restored) {
+        // Until the file is there again, the backup is the only copy: the first save would
+        // otherwise keep the game's own settings as the backup in its place.
+        errno = 0;
+        std::string failed;
+        if (!SaveUserConfig(&failed)) AddSentence(notice, RestoredNotWrittenText(strings, failed, errno));
     }
     if (!notice.empty()) KES::ShowMessageBox(UserFileText(strings, kSettingsCaption), notice);
-    if (read.status != KEUserFile::Read) return false;
-    KCPropertyMap user;
-    user.LoadXml(document.document_element());
-    // A file without the entry keeps the data's value rather than turning the game windowed.
-    if (!user.Has("fullscreen")) return false;
-    m_config.Get("fullscreen").SetString(user.GetConst("fullscreen").GetString());
-    return true;
+    return taken;
 }
 
 bool gcApplication::SaveUserConfig(std::string* failedFile) const {
@@ -217,7 +218,7 @@ bool gcApplication::SaveUserConfig(std::string* failedFile) const {
     if (failedFile) *failedFile = UserConfigPath();
     if (m_userConfigKept || folder.empty() || !KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return false;
     pugi::xml_document document;
-    m_config.SaveXml(document.append_child("game"));
+    m_config.SaveXml(document.append_child(kUserConfigRoot));
     std::ostringstream text;
     document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
     const std::string bytes = text.str();
@@ -231,12 +232,9 @@ void gcApplication::ApplyFullscreen() {
     KES::KS_APP_DESC* app = KES::g_App;
     const int desktopWidth = app ? app->desktopWidth : 0;
     const int desktopHeight = app ? app->desktopHeight : 0;
-    // An unknown desktop (no display measured) is not a small one.
     const bool known = desktopWidth > 0 && desktopHeight > 0;
-    if (known && (desktopWidth < kLogicalWidth || desktopHeight < kLogicalHeight) && !IsTrue(m_config, "fullscreen"))
-        m_config.SetBool("fullscreen", true);
 
-    KES::SetScreenMode(IsTrue(m_config, "fullscreen"));
+    KES::SetScreenMode(IsFullscreen());
     if (app) {
         if (KES::g_ScreenWidth != app->windowWidth) KES::g_ScreenWidth = app->windowWidth;
         if (KES::g_ScreenHeight != app->windowHeight) KES::g_ScreenHeight = app->windowHeight;
@@ -254,6 +252,14 @@ void gcApplication::ApplyFullscreen() {
     if (m_topBottomBars != topBottomBars) m_topBottomBars = topBottomBars;
 }
 
+bool gcApplication::IsFullscreen() const {
+    const KES::KS_APP_DESC* app = KES::g_App;
+    // An unknown desktop (no display measured) is not a small one.
+    const bool small = app && app->desktopWidth > 0 && app->desktopHeight > 0 &&
+                       (app->desktopWidth < kLogicalWidth || app->desktopHeight < kLogicalHeight);
+    return small || IsTrue(m_config, "fullscreen");
+}
+
 int gcApplication::Platform() const {
     return KES::ParsePlatform(m_edition.GetConst("platform").GetString());
 }
@@ -266,7 +272,7 @@ bool gcApplication::IsMobilePlatform() const {
 std::vector<gsLetterboxPiece> gcApplication::LetterboxPieces() const {
     std::vector<gsLetterboxPiece> pieces;
     if (!m_tile || !m_line || !KES::g_App) return pieces;
-    if (!IsTrue(m_config, "fullscreen") && !IsMobilePlatform()) return pieces;
+    if (!IsFullscreen() && !IsMobilePlatform()) return pieces;
 
     const float W = kLogicalWidth;
     const float H = kLogicalHeight;

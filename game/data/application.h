@@ -90,9 +90,11 @@ public:
 
     bool LoadEditions();
     // Only "fullscreen" is taken from the user's file; false when there is none (or it does not
-    // parse, or has no "fullscreen"). A file that does not parse is moved aside and the player told;
-    // one that is there but cannot be read is left alone, and SaveUserConfig then refuses. A
-    // ".bak" beside it that cannot be used is moved aside too (the next save would replace it).
+    // parse, or has no "fullscreen"). The file and its ".bak" are kept as players.xml is
+    // (ReadUserFileAndBackup): one that does not parse or has another root than "game" is moved
+    // aside and the player told, a missing or moved one comes back from a good backup and is
+    // written again at once, and one that is there but cannot be read is left alone, and
+    // SaveUserConfig then refuses.
     bool LoadUserConfig();
     // The whole configuration as the user's "game.xml", written atomically. False when the user
     // folder is unknown, the file found there (or its backup) could not be read or moved aside, or
@@ -103,9 +105,13 @@ public:
     bool MaySaveUserConfig() const { return !m_userConfigKept && !GetUserFolder().empty(); }
     // The user's "game.xml"; "" without a user folder.
     std::string UserConfigPath() const;
+    // Shows the game as IsFullscreen says. The configuration keeps the player's own choice: a
+    // small desktop forces full screen for the run, never into the saved file.
     void ApplyFullscreen();
+    // Full screen as shown: the player's setting, or a desktop smaller than the game's screen.
+    bool IsFullscreen() const;
     void DrawLetterbox();
-    // What DrawLetterbox draws for the current configuration, edition and flags (nothing before the
+    // What DrawLetterbox draws for the screen mode, edition and flags (nothing before the
     // sprites are loaded).
     std::vector<gsLetterboxPiece> LetterboxPieces() const;
 

@@ -16,12 +16,6 @@ namespace {
 
 constexpr const char* kNoticeCaption = "userfiles_txt_players_caption";
 
-// Joins sentences of a notice.
-void Add(std::string& notice, const std::string& sentence) {
-    if (!notice.empty()) notice += " ";
-    notice += sentence;
-}
-
 // "name (2)", "name (3)" ... : the first the list does not hold.
 std::wstring FreeName(const KCPlayerManager& manager, const std::wstring& name) {
     for (int n = 2;; ++n) {
@@ -34,74 +28,22 @@ std::wstring FreeName(const KCPlayerManager& manager, const std::wstring& name) 
 
 bool KCPlayerManager::Load(const std::string& folder) {
     const std::string path = folder + kFileName;
-    const std::string backupPath = path + ".bak";
     pugi::xml_document document;
-    bool usable = false;
-    // What the player is told once loading is over; restored is set when the profiles come from the
-    // backup, which is then written back as the file before anything else.
-    std::string notice;
-    bool restored = false;
-    bool maySave = true;
-
-    // A backup that cannot be used is kept aside before a save could replace it; NotMovable when it
-    // could not be, and nothing may then be saved.
-    auto checkBackup = [&](pugi::xml_document& into) {
-        const gsUserFileRead backup = ReadUserBackup(backupPath, into, kRootName);
-        const std::string told = UserBackupNotice(m_strings, backupPath, backup);
-        if (!told.empty()) Add(notice, told);
-        return backup.status;
-    };
-
+    gsUserFilePair read;
     if (folder.empty()) {
-        m_loadState = LoadState::NotLoaded;
-        notice = Text("userfiles_txt_players_no_folder");
+        read.notice = Text("userfiles_txt_players_no_folder");
     } else {
-        const gsUserFileRead read = ReadUserFile(path, document, kRootName);
-        switch (read.status) {
-            case KEUserFile::Missing:
-            case KEUserFile::MovedAside: {
-                m_loadState = LoadState::FirstRun;
-                if (read.status == KEUserFile::MovedAside) {
-                    m_movedAside = read.movedAside;
-                    notice = Text("userfiles_txt_players_kept_aside", {path, m_movedAside});
-                }
-                // Only a backup beside a missing file: the file was lost after the backup was kept
-                // (a start closed before the restored profiles were written, a hand removal).
-                const std::string missing =
-                    read.status == KEUserFile::Missing ? Text("userfiles_txt_players_missing", {path}) : "";
-                const KEUserFile backup = checkBackup(document);
-                if (backup == KEUserFile::Read) {
-                    usable = restored = true;
-                    Add(notice, Text("userfiles_txt_backup_restored", {backupPath}));
-                } else if (backup != KEUserFile::Missing || !notice.empty()) {
-                    if (backup == KEUserFile::NotMovable) m_loadState = LoadState::NotLoaded;
-                    Add(notice, Text("userfiles_txt_players_none"));
-                }
-                if (!missing.empty() && !notice.empty()) notice = missing + " " + notice;
-                break;
-            }
-            case KEUserFile::Read: {
-                usable = true;
-                pugi::xml_document backup;
-                maySave = checkBackup(backup) != KEUserFile::NotMovable;
-                break;
-            }
-            case KEUserFile::Unreadable:
-            case KEUserFile::TooLarge:
-            case KEUserFile::TooMuchMarkup:
-                // There but unusable now, maybe intact: it must not be replaced.
-                m_loadState = LoadState::NotLoaded;
-                notice = Text("userfiles_txt_players_unusable", {path, UserFileProblem(m_strings, read)});
-                break;
-            case KEUserFile::Damaged:
-            case KEUserFile::NotMovable:
-                m_loadState = LoadState::NotLoaded;
-                notice = Text("userfiles_txt_players_not_movable", {path});
-                break;
-        }
+        static constexpr gsUserFileTexts kTexts = {
+            "userfiles_txt_players_missing", "userfiles_txt_players_kept_aside",
+            "userfiles_txt_players_not_movable", "userfiles_txt_players_unusable",
+            "userfiles_txt_players_none"};
+        read = ReadUserFileAndBackup(path, document, kRootName, m_strings, kTexts);
+        m_movedAside = read.file.movedAside;
     }
+    std::string notice = std::move(read.notice);
 
-    if (!usable) {
+    if (!read.usable) {
+        m_loadState = read.maySave ? LoadState::FirstRun : LoadState::NotLoaded;
         if (!notice.empty()) Notify(notice);
         if (m_delegate) m_delegate->OnPlayersLoaded(this);
         return false;
@@ -112,20 +54,19 @@ bool KCPlayerManager::Load(const std::string& folder) {
     std::vector<std::pair<std::wstring, std::wstring>> renamed;
     const std::wstring current = ReadProfiles(document.document_element(), renamed);
     // Beside a backup that could not be moved aside, a save would replace it.
-    m_loadState = maySave ? LoadState::Loaded : LoadState::NotLoaded;
+    m_loadState = read.maySave ? LoadState::Loaded : LoadState::NotLoaded;
     document.reset();
     for (const auto& [was, now] : renamed)
-        Add(notice, Text("userfiles_txt_players_renamed", {KES::ToUtf8(was), KES::ToUtf8(now)}));
+        AddSentence(notice, Text("userfiles_txt_players_renamed", {KES::ToUtf8(was), KES::ToUtf8(now)}));
     if (m_delegate) m_delegate->OnPlayersLoaded(this);
     if (!current.empty()) SetCurrentPlayer(current);
 
-    if (restored) {
+    if (read.restored) {
         // Until the file is there again, the backup is the only copy: a start closed or killed
         // before the next save point would otherwise lose it to the first save.
         errno = 0;
         std::string failed;
-        if (!Save(folder, &failed))
-            Add(notice, Text("userfiles_txt_backup_not_written", {failed, FileErrorText(m_strings, errno)}));
+        if (!Save(folder, &failed)) AddSentence(notice, RestoredNotWrittenText(m_strings, failed, errno));
     }
     if (!notice.empty()) Notify(notice);
     return true;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "engine/core/format.h"
@@ -124,6 +125,11 @@ gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& documen
     return result;
 }
 
+void AddSentence(std::string& notice, const std::string& sentence) {
+    if (!notice.empty()) notice += " ";
+    notice += sentence;
+}
+
 std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
                          std::initializer_list<std::string> args) {
     const std::string format = strings ? strings->Get(key) : std::string(key);
@@ -147,21 +153,27 @@ std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view k
 }
 
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
-    switch (error) {
-        case EISDIR:
-            return UserFileText(strings, "userfiles_txt_why_folder");
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return UserFileText(strings, "userfiles_txt_why_permission");
-        case ENOSPC:
-        case EDQUOT:
-            return UserFileText(strings, "userfiles_txt_why_no_space");
-        case 0:
-            return UserFileText(strings, "userfiles_txt_why_unknown");
-        default:
-            return UserFileText(strings, "userfiles_txt_why_other", {std::strerror(error)});
-    }
+    static constexpr std::pair<int, const char*> kReasons[] = {
+        {0, "userfiles_txt_why_unknown"},
+        {ENOENT, "userfiles_txt_why_missing"},
+        {ELOOP, "userfiles_txt_why_link_loop"},
+        {EACCES, "userfiles_txt_why_permission"},
+        {EPERM, "userfiles_txt_why_permission"},
+        {EROFS, "userfiles_txt_why_read_only"},
+        {ENOSPC, "userfiles_txt_why_no_space"},
+        {EDQUOT, "userfiles_txt_why_quota"},
+        {EISDIR, "userfiles_txt_why_folder"},
+        {ENOTDIR, "userfiles_txt_why_not_folder"},
+        {ENAMETOOLONG, "userfiles_txt_why_name_too_long"},
+        {EMFILE, "userfiles_txt_why_too_many_open"},
+        {ENFILE, "userfiles_txt_why_too_many_open"},
+        {EIO, "userfiles_txt_why_io"},
+        {ENOMEM, "userfiles_txt_why_no_memory"},
+    };
+    for (const auto& [known, key] : kReasons)
+        if (known == error) return UserFileText(strings, key);
+    // The system's own words would be English in any game.
+    return UserFileText(strings, "userfiles_txt_why_error_number", {std::to_string(error)});
 }
 
 std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFileRead& read) {
@@ -191,4 +203,65 @@ std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::str
         return UserFileText(strings, "userfiles_txt_backup_not_movable",
                             {path, UserFileProblem(strings, backup)});
     return {};
+}
+
+gsUserFilePair ReadUserFileAndBackup(const std::string& path, pugi::xml_document& document, const char* root,
+                                     const KES::KC_LOCALIZATION* strings, const gsUserFileTexts& texts) {
+    const std::string backupPath = path + ".bak";
+    gsUserFilePair pair;
+    std::string& notice = pair.notice;
+    // A backup that cannot be used is kept aside before a save could replace it; NotMovable when it
+    // could not be, and nothing may then be saved.
+    const auto checkBackup = [&](pugi::xml_document& into) {
+        const gsUserFileRead backup = ReadUserBackup(backupPath, into, root);
+        const std::string told = UserBackupNotice(strings, backupPath, backup);
+        if (!told.empty()) AddSentence(notice, told);
+        return backup.status;
+    };
+
+    pair.file = ReadUserFile(path, document, root);
+    switch (pair.file.status) {
+        case KEUserFile::Missing:
+        case KEUserFile::MovedAside: {
+            if (pair.file.status == KEUserFile::MovedAside)
+                notice = UserFileText(strings, texts.keptAside, {path, pair.file.movedAside});
+            const KEUserFile backup = checkBackup(document);
+            pair.maySave = backup != KEUserFile::NotMovable;
+            if (backup == KEUserFile::Read) {
+                pair.usable = pair.restored = true;
+                AddSentence(notice, UserFileText(strings, "userfiles_txt_backup_restored", {backupPath}));
+            } else if (backup != KEUserFile::Missing || !notice.empty()) {
+                AddSentence(notice, UserFileText(strings, texts.none));
+            }
+            // Only a backup beside a missing file: the file was lost after the backup was kept (a
+            // start closed before the restored file was written, a hand removal).
+            if (pair.file.status == KEUserFile::Missing && !notice.empty())
+                notice = UserFileText(strings, texts.missing, {path}) + " " + notice;
+            break;
+        }
+        case KEUserFile::Read: {
+            pair.usable = true;
+            pugi::xml_document backup;
+            pair.maySave = checkBackup(backup) != KEUserFile::NotMovable;
+            break;
+        }
+        case KEUserFile::Unreadable:
+        case KEUserFile::TooLarge:
+        case KEUserFile::TooMuchMarkup:
+            // There but unusable now, maybe intact: it must not be replaced, nor its backup, which
+            // only a save replaces.
+            notice = UserFileText(strings, texts.unusable, {path, UserFileProblem(strings, pair.file)});
+            break;
+        case KEUserFile::Damaged:
+        case KEUserFile::NotMovable:
+            notice = UserFileText(strings, texts.notMovable, {path});
+            break;
+    }
+    return pair;
+}
+
+std::string RestoredNotWrittenText(const KES::KC_LOCALIZATION* strings, const std::string& failedFile,
+                                   int error) {
+    return UserFileText(strings, "userfiles_txt_backup_not_written",
+                        {failedFile, FileErrorText(strings, error)});
 }

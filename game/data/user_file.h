@@ -47,6 +47,38 @@ gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& documen
 gsUserFileRead ReadUserBackup(const std::string& path, pugi::xml_document& document,
                               const char* root = nullptr);
 
+// The keys of what the player is told about one kind of user file ("players.xml", "game.xml").
+struct gsUserFileTexts {
+    const char* missing;     // "%s" the file: gone while its backup is there
+    const char* keptAside;   // "%s" the file, "%s" the name it is now kept under
+    const char* notMovable;  // "%s" the file: damaged and still in its place
+    const char* unusable;    // "%s" the file, "%s" why: there but not readable now
+    const char* none;        // what the game starts with when nothing could be used
+};
+
+// A user file read beside its backup, as the game keeps both.
+struct gsUserFilePair {
+    gsUserFileRead file;
+    bool usable = false;    // the document holds the file's contents, or the backup's when restored
+    bool restored = false;  // from the backup: until it is written back as the file, the only copy
+    bool maySave = false;   // saving may replace the file and the backup
+    std::string notice;     // what the player is told; "" when all was well
+};
+
+// Reads path (with root, see ReadUserFile) and its ".bak". A damaged file is moved aside, and a
+// missing or moved one is restored from a good backup; a backup that cannot be used is moved aside
+// (ReadUserBackup). A file that is there but cannot be read now is left alone with its backup, and
+// nothing may be saved over them.
+gsUserFilePair ReadUserFileAndBackup(const std::string& path, pugi::xml_document& document, const char* root,
+                                     const KES::KC_LOCALIZATION* strings, const gsUserFileTexts& texts);
+// What the player is told when a restored file could not be written back to failedFile for errno
+// error.
+std::string RestoredNotWrittenText(const KES::KC_LOCALIZATION* strings, const std::string& failedFile,
+                                   int error);
+
+// Adds a sentence to what the player is told, a blank after the ones before it.
+void AddSentence(std::string& notice, const std::string& sentence);
+
 // The text of key in strings with args for its "%s" conversions, in order. Without a table or a
 // row for the key, the key followed by the arguments in quotes, so that nothing told is lost.
 std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view key,
@@ -57,10 +89,6 @@ std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFil
 // one that was read or missing.
 std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
                              const gsUserFileRead& backup);
-// Why a file operation failed with errno error, in the table's language.
+// Why a file operation failed with errno error, in the table's language: every reason has its own
+// words, and one without gives its number, never the system's own (English) text.
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error);
-
-// True when saving over path may go ahead after that read.
-inline bool MayWriteAfter(KEUserFile status) {
-    return status == KEUserFile::Missing || status == KEUserFile::Read || status == KEUserFile::MovedAside;
-}

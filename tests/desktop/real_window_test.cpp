@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -528,6 +529,15 @@ TEST_P(SmallScreen, TheWholePictureCoversTheScreenAndClicksHitWhatIsDrawn) {
     ClickThroughOptions();
     ClickThroughALevel();
     ExpectWindowShowsTheFrame(CaseName(c) + "-paused");
+
+    // Full screen is the small screen's doing: the saved setting stays the player's own.
+    Game()->SavePlayers();
+    std::ifstream saved(KES::UserDataFolder("Kestra", "PictureLogic") + "game.xml");
+    std::ostringstream text;
+    text << saved.rdbuf();
+    const std::string setting =
+        std::string("<param key=\"fullscreen\" value=\"") + (c.fullscreen ? "1" : "0") + "\"";
+    EXPECT_NE(text.str().find(setting), std::string::npos) << text.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SmallScreen,

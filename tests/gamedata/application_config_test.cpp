@@ -124,31 +124,47 @@ TEST_F(ApplicationConfig, AUserFileThatIsMissingBrokenOrWithoutFullscreenKeepsTh
     }
 }
 
-TEST_F(ApplicationConfig, ASmallDesktopForcesFullScreenAndTheSavedFileSaysSo) {
-    SetDesktop(800, 600);
-    gcApplication application;
-    Configure(application, "0");
-    WriteUserFile("<game><param key=\"fullscreen\" value=\"0\"/></game>");
-    ASSERT_TRUE(application.LoadUserConfig());
-    application.ApplyFullscreen();
-    EXPECT_EQ(application.Config().GetConst("fullscreen").GetInt(), 1);
-    EXPECT_TRUE(app->fullscreen);
+// A desktop smaller than the game's screen shows it full screen for that run only: the saved file
+// keeps what the player chose, and the next start on a large desktop shows that.
+TEST_F(ApplicationConfig, ASmallDesktopShowsFullScreenForItsRunAndTheSavedFileKeepsThePlayersChoice) {
+    struct Case {
+        int width, height;
+        const char* chosen;  // the player's "fullscreen"
+    };
+    for (const Case& c : {Case{800, 600, "0"}, Case{1024, 600, "0"}, Case{640, 800, "0"},
+                          Case{1023, 768, "0"}, Case{800, 600, "1"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " chosen " + c.chosen);
+        std::filesystem::remove_all(UserFolder());
+        WriteMinimalTree("0");
+        WriteUserFile(std::string("<game><param key=\"fullscreen\" value=\"") + c.chosen + "\"/></game>");
+        SetDesktop(c.width, c.height);
+        app->fullscreen = false;
+        {
+            gcApplication application;
+            ASSERT_TRUE(application.Init());
+            EXPECT_TRUE(app->fullscreen);
+            EXPECT_TRUE(application.IsFullscreen());
+            EXPECT_FALSE(application.LetterboxPieces().empty());
+            EXPECT_EQ(application.Config().GetConst("fullscreen").GetString(), c.chosen);
+            ASSERT_TRUE(application.SaveUserConfig());
+            application.Shutdown();
+        }
+        pugi::xml_document saved;
+        ASSERT_TRUE(saved.load_file((UserFolder() + "game.xml").c_str()));
+        const pugi::xml_node root = saved.child("game");
+        ASSERT_TRUE(root);
+        EXPECT_STREQ(root.find_child_by_attribute("param", "key", "fullscreen").attribute("value").value(),
+                     c.chosen);
 
-    ASSERT_TRUE(application.SaveUserConfig());
-    pugi::xml_document saved;
-    ASSERT_TRUE(saved.load_file((UserFolder() + "game.xml").c_str()));
-    const pugi::xml_node root = saved.child("game");
-    ASSERT_TRUE(root);
-    EXPECT_STREQ(root.find_child_by_attribute("param", "key", "fullscreen").attribute("value").value(), "1");
-    EXPECT_STREQ(root.find_child_by_attribute("param", "key", "lang").attribute("value").value(), "en");
-
-    // Read back by a new start, it keeps full screen.
-    gcApplication next;
-    Configure(next, "0");
-    EXPECT_TRUE(next.LoadUserConfig());
-    EXPECT_EQ(next.Config().GetConst("fullscreen").GetInt(), 1);
-    next.Shutdown();
-    application.Shutdown();
+        // The next start, in a new process on a large desktop.
+        SetDesktop(1920, 1080);
+        app->fullscreen = false;
+        gcApplication next;
+        ASSERT_TRUE(next.Init());
+        EXPECT_EQ(app->fullscreen, std::string(c.chosen) == "1");
+        EXPECT_EQ(next.IsFullscreen(), std::string(c.chosen) == "1");
+        next.Shutdown();
+    }
 }
 
 TEST_F(ApplicationConfig, WithoutAUserFolderNothingIsSaved) {

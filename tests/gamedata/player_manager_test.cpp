@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -682,22 +683,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(std::get<0>(info.param)) + std::get<1>(info.param).label; });
 
 // Why a file could not be used or saved, in the player's language: every reason the system gives
-// reads as a sentence, also when it gave none.
+// reads as a sentence of the table, also when it gave none, never in the system's own words.
 TEST(FileErrorTexts, EveryReasonReadsInThePlayersLanguage) {
-    const std::pair<int, const char*> cases[] = {{EISDIR, "userfiles_txt_why_folder"},
+    const std::pair<int, const char*> cases[] = {{ENOENT, "userfiles_txt_why_missing"},
+                                                 {ELOOP, "userfiles_txt_why_link_loop"},
                                                  {EACCES, "userfiles_txt_why_permission"},
-                                                 {EROFS, "userfiles_txt_why_permission"},
+                                                 {EPERM, "userfiles_txt_why_permission"},
+                                                 {EROFS, "userfiles_txt_why_read_only"},
                                                  {ENOSPC, "userfiles_txt_why_no_space"},
+                                                 {EDQUOT, "userfiles_txt_why_quota"},
+                                                 {EISDIR, "userfiles_txt_why_folder"},
+                                                 {ENOTDIR, "userfiles_txt_why_not_folder"},
+                                                 {ENAMETOOLONG, "userfiles_txt_why_name_too_long"},
+                                                 {EMFILE, "userfiles_txt_why_too_many_open"},
+                                                 {ENFILE, "userfiles_txt_why_too_many_open"},
+                                                 {EIO, "userfiles_txt_why_io"},
+                                                 {ENOMEM, "userfiles_txt_why_no_memory"},
                                                  {0, "userfiles_txt_why_unknown"}};
     for (const char* language : {"en", "ru"}) {
         const KES::KC_LOCALIZATION& strings = Strings(language);
+        std::set<std::string> told;
         for (const auto& [error, key] : cases) {
             const std::string expected = strings.Get(key);
             ASSERT_NE(expected, key) << language;
-            EXPECT_EQ(FileErrorText(&strings, error), expected) << language << " " << error;
+            const std::string text = FileErrorText(&strings, error);
+            EXPECT_EQ(text, expected) << language << " " << error;
+            EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << language << " " << text;
+            told.insert(text);
         }
-        // Any other reason is the system's own words.
-        EXPECT_EQ(FileErrorText(&strings, EIO), std::strerror(EIO)) << language;
+        // Two errors share a text only where they mean the same to the player.
+        EXPECT_EQ(told.size(), std::size(cases) - 2) << language;
+        // Any other reason is told by its number, in the player's language.
+        for (const int error : {EXDEV, ETXTBSY, 4321}) {
+            const std::string text = FileErrorText(&strings, error);
+            const std::string format = strings.Get("userfiles_txt_why_error_number");
+            ASSERT_NE(format.find("%s"), std::string::npos) << language;
+            EXPECT_EQ(text, format.substr(0, format.find("%s")) + std::to_string(error) +
+                                format.substr(format.find("%s") + 2))
+                << language;
+            EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << language << " " << text;
+        }
     }
 }
 

@@ -29,6 +29,7 @@
 
 #include "application_fixture.h"
 #include "engine/core/message_box.h"
+#include "engine/platform/localization.h"
 #include "game/data/game_player.h"
 #include "game/data/player_manager.h"
 #include "game/data/user_file.h"
@@ -40,6 +41,14 @@ namespace {
 using gamedata_test::ReadFile;
 
 std::vector<std::string>& g_Boxes = gamedata_test::CapturedBoxes();
+
+// The game's English table: every notice is told in its words.
+void LoadEnglish(KES::KC_LOCALIZATION& strings) {
+    pugi::xml_document document;
+    const std::string file = std::string(KES_SOURCE_DIR) + "/Resources/data/en/strings.xml";
+    ASSERT_TRUE(document.load_file(file.c_str())) << file;
+    strings.Load(document);
+}
 
 // How the file stands on the disk before the game starts.
 enum class Disk {
@@ -80,9 +89,10 @@ const Case kCases[] = {
 struct UserFile {
     std::string name;
     std::string good;       // a file this reader takes
-    std::string wrongRoot;  // a file that parses but is not this reader's ("" when any root is)
+    std::string wrongRoot;  // a file that parses but is not this reader's
     std::function<void()> load;
     std::function<bool()> save;
+    std::function<bool()> holdsGood;  // what the last load read is what `good` holds
 };
 
 class UserFiles : public gamedata_test::ApplicationFixture {
@@ -214,7 +224,8 @@ protected:
 
     // The file and its backup in every pairing of states: whatever cannot be used is kept (in its
     // place, or moved aside beside it) through two starts with a save each, and the player is told
-    // of it at the first start.
+    // of it at the first start. A file that is missing or moved aside comes back from a good
+    // backup at the first start, and both starts read what it held.
     void RunBackupCases(const UserFile& file) {
         const std::pair<const char*, Disk> states[] = {
             {"missing", Disk::Missing},      {"good", Disk::Good},          {"truncated", Disk::Truncated},
@@ -225,7 +236,6 @@ protected:
         const std::string backup = path + ".bak";
         for (const auto& [mainLabel, main] : states) {
             for (const auto& [backupLabel, kept] : states) {
-                if (file.wrongRoot.empty() && (main == Disk::WrongRoot || kept == Disk::WrongRoot)) continue;
                 SCOPED_TRACE(file.name + " " + mainLabel + ", backup " + backupLabel);
                 std::error_code ec;
                 fs::remove_all(UserFolder(), ec);
@@ -257,9 +267,19 @@ protected:
                 if (main == Disk::Good && kept == Disk::Good) {
                     EXPECT_TRUE(told.empty()) << told;
                 }
+                EXPECT_EQ(told.find("userfiles_txt"), std::string::npos) << "every text is the table's\n"
+                                                                         << told;
+                const bool movedAside = main == Disk::Truncated || main == Disk::WrongRoot;
+                const bool restored = (main == Disk::Missing || movedAside) && kept == Disk::Good;
+                if (restored) {
+                    EXPECT_NE(told.find("\"" + backup + "\""), std::string::npos) << told;
+                    EXPECT_TRUE(fs::exists(path)) << "written back at once";
+                }
+                EXPECT_EQ(file.holdsGood(), main == Disk::Good || restored);
 
                 file.save();
                 file.load();
+                EXPECT_EQ(file.holdsGood(), main == Disk::Good || restored) << "second start";
                 file.save();
 
                 // What could not be used is still there, at its name or kept aside.
@@ -279,12 +299,15 @@ protected:
 
 // The players file as the manager reads it, with a profile made when none was read.
 UserFile PlayersFile(std::unique_ptr<KCPlayerManager>& manager, const std::string& folder) {
+    static KES::KC_LOCALIZATION strings;
+    if (strings.RowCount() == 0) LoadEnglish(strings);
     UserFile file;
     file.name = KCPlayerManager::kFileName;
     file.good = "<Players current=\"Anna\"><player name=\"Anna\" sound_volume=\"0.5\"/></Players>";
     file.wrongRoot = "<player name=\"Anna\"><playeritems/></player>";
     file.load = [&manager, folder] {
         manager = std::make_unique<KCPlayerManager>();
+        manager->SetStrings(&strings);
         manager->Load(folder);
         if (manager->GetPlayers().empty()) {
             auto player = std::make_unique<gcPlayer>();
@@ -293,6 +316,10 @@ UserFile PlayersFile(std::unique_ptr<KCPlayerManager>& manager, const std::strin
         }
     };
     file.save = [&manager, folder] { return manager->Save(folder); };
+    file.holdsGood = [&manager] {
+        const KCPlayer* anna = manager->FindPlayer(L"Anna");
+        return anna && anna->soundVolume == 0.5f;
+    };
     return file;
 }
 
@@ -301,13 +328,17 @@ UserFile SettingsFile(std::unique_ptr<gcApplication>& application, void (*config
     UserFile file;
     file.name = "game.xml";
     file.good = "<game><param key=\"fullscreen\" value=\"1\"/><param key=\"lang\" value=\"en\"/></game>";
+    file.wrongRoot = "<Players><param key=\"fullscreen\" value=\"1\"/></Players>";
     file.load = [&application, configure] {
         if (application) application->Shutdown();
         application = std::make_unique<gcApplication>();
         configure(*application);
+        LoadEnglish(application->GameData()->strings);
         application->LoadUserConfig();
     };
     file.save = [&application] { return application->SaveUserConfig(); };
+    // The configuration starts windowed.
+    file.holdsGood = [&application] { return application->Config().GetConst("fullscreen").GetInt() == 1; };
     return file;
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/app.h"
@@ -83,6 +85,28 @@ TEST_F(FileSystem, MakeDirectories) {
     EXPECT_TRUE(KC_FILE_SYSTEM::MakeDirectories(base + "/a/b"));  // exists already
     test::WriteResource("made/file", "x");
     EXPECT_FALSE(KC_FILE_SYSTEM::MakeDirectories(base + "/file/below"));
+}
+
+// A folder that cannot be made leaves the reason in errno, as the making found it: what stands in
+// the way, not the "no such file" of a look afterwards.
+TEST_F(FileSystem, MakeDirectoriesKeepsTheReasonAFolderCannotBeMade) {
+    const std::string base = test::Resources() + "made/";
+    fs::create_directories(base);
+    test::WriteResource("made/file", "x");
+    fs::create_symlink(base + "nowhere", base + "dangling");
+    fs::create_symlink(base + "loop", base + "loop");
+    const std::pair<std::string, int> cases[] = {
+        {base + "file", ENOTDIR},
+        {base + "file/below/deeper", ENOTDIR},
+        {base + "dangling/below", ENOTDIR},
+        {base + "loop/below", ELOOP},
+        {base + std::string(300, 'n') + "/below", ENAMETOOLONG},
+    };
+    for (const auto& [path, error] : cases) {
+        errno = 0;
+        EXPECT_FALSE(KC_FILE_SYSTEM::MakeDirectories(path)) << path;
+        EXPECT_EQ(errno, error) << path;
+    }
 }
 
 TEST_F(FileSystem, ProbeSignature) {

@@ -7,15 +7,21 @@
 #include <pugixml.hpp>
 
 #include <SDL2/SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/bot.h"
@@ -207,28 +213,105 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"Settings", "game.xml", "save_txt_settings_failed", "en"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SavePoints, AUserFolderThatCannotBeMadeNamesBothFilesInOneNotice) {
+// What keeps the user folder from being made, given the folder above it (the company's): block
+// gives the key of the reason the player must read, or null where this machine cannot block it.
+struct FolderCase {
+    const char* name;
+    const char* (*block)(const fs::path& parent);
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UnmadeUserFolder : public SavePoints,
+                         public ::testing::WithParamInterface<std::tuple<const char*, FolderCase>> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(Parent(), fs::perms::owner_all, fs::perm_options::add, ec);
+        SavePoints::TearDown();
+    }
+    fs::path Parent() const { return fs::path(UserFolder()).parent_path().parent_path(); }
+};
+
+// The notice names both files and the real reason the folder could not be made, in the game's
+// language: the check after the failed making must not leave "no such file" in its place.
+TEST_P(UnmadeUserFolder, NamesBothFilesAndTheRealReasonInOneNotice) {
+    const auto& [language, c] = GetParam();
+    SetLanguage(language);
     ASSERT_TRUE(StartToTitle());
-    // A file stands where the folder's parent would be.
-    const fs::path parent = fs::path(UserFolder()).parent_path().parent_path();
+    const std::string home = std::getenv("XDG_DATA_HOME");
+    const fs::path parent = Parent();
     fs::remove_all(parent);
-    std::ofstream(parent.string()) << "not a folder";
+    const char* reasonKey = c.block(parent);
+    if (!reasonKey) GTEST_SKIP() << "this machine cannot keep the folder from being made";
+    const std::string players = App().GetUserFolder() + KCPlayerManager::kFileName;
 
     Game()->SavePlayers();
     Game()->SavePlayers();
     ASSERT_EQ(Boxes().size(), 1u);
     const std::string& box = Boxes().front();
-    EXPECT_NE(box.find(Text("save_txt_progress_failed") + "\n" + PlayersFile()), std::string::npos) << box;
-    EXPECT_NE(box.find(Text("save_txt_settings_failed") + "\n" + App().UserConfigPath()), std::string::npos)
+    const std::string reason = "\n" + Text(reasonKey) + "\n";
+    EXPECT_NE(box.find(Text("save_txt_progress_failed") + "\n" + players + reason), std::string::npos) << box;
+    EXPECT_NE(box.find(Text("save_txt_settings_failed") + "\n" + App().UserConfigPath() + reason),
+              std::string::npos)
         << box;
+    EXPECT_EQ(box.find(Text("userfiles_txt_why_missing")), std::string::npos) << box;
+    for (const int error : {ENOENT, ENOTDIR, EACCES, EPERM, EROFS})
+        EXPECT_EQ(box.find(std::strerror(error)), std::string::npos) << box;
 
-    fs::remove(parent);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    std::error_code ec;
+    fs::permissions(parent, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(parent);
     SetMoney(55);
     Game()->SavePlayers();
     EXPECT_EQ(OnDisk().money, 55);
     EXPECT_TRUE(fs::exists(App().UserConfigPath()));
     EXPECT_EQ(Boxes().size(), 1u);
 }
+
+const char* FileInItsPlace(const fs::path& parent) {
+    std::ofstream(parent.string()) << "not a folder";
+    return "userfiles_txt_why_not_folder";
+}
+
+const char* LinkToNowhereInItsPlace(const fs::path& parent) {
+    fs::create_symlink(parent.string() + "-gone", parent);
+    return "userfiles_txt_why_not_folder";
+}
+
+const char* NoPermissionToWriteIt(const fs::path& parent) {
+    fs::create_directories(parent);
+    fs::permissions(parent, fs::perms::owner_read | fs::perms::owner_exec);
+    return geteuid() != 0 ? "userfiles_txt_why_permission" : nullptr;
+}
+
+// The kernel's own folder takes no folder from anyone, the super-user included.
+const char* InASystemFolder(const fs::path&) {
+    const std::string home = "/sys/kes-user-data-" + std::to_string(getpid());
+    if (mkdir(home.c_str(), 0755) == 0) {
+        rmdir(home.c_str());
+        return nullptr;
+    }
+    const int error = errno;
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    if (error == EPERM || error == EACCES) return "userfiles_txt_why_permission";
+    return error == EROFS ? "userfiles_txt_why_read_only" : nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnmadeUserFolder,
+    ::testing::Combine(::testing::Values("en", "ru"),
+                       ::testing::Values(FolderCase{"AFile", FileInItsPlace},
+                                         FolderCase{"ALinkToNowhere", LinkToNowhereInItsPlace},
+                                         FolderCase{"NoPermission", NoPermissionToWriteIt},
+                                         FolderCase{"ASystemFolder", InASystemFolder})),
+    [](const auto& info) {
+        return std::string(std::get<1>(info.param).name) +
+               (std::string(std::get<0>(info.param)) == "ru" ? "Russian" : "English");
+    });
 
 TEST_F(SavePoints, AProfileFileThatIsALinkStaysOneAndItsTargetIsSaved) {
     const std::string folder = KES::UserDataFolder("Kestra", "PictureLogic");
