@@ -12,22 +12,25 @@ namespace KES {
 
 namespace {
 
-bool HoldsResources(const fs::path& folder) {
+// A folder named Resources is the game's only with the game's own file in it: an empty one (left
+// by an old failed start, say) would end the start with a load error and no word of where the
+// game looked.
+bool HoldsResources(const fs::path& folder, const std::string& mark) {
     std::error_code ec;
-    return fs::is_directory(folder / "Resources", ec);
+    return fs::is_regular_file(folder / "Resources" / mark, ec);
 }
 
 }  // namespace
 
 std::string FindResourcesHome(const std::string& working, const std::string& executableFolder, int levels,
-                              std::vector<std::string>* looked) {
+                              const std::string& mark, std::vector<std::string>* looked) {
     std::vector<std::string> seen;
     auto tried = [&](const fs::path& folder) {
         const std::string name = folder.string();
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) return false;
         seen.push_back(name);
         if (looked != nullptr) looked->push_back(name);
-        return HoldsResources(folder);
+        return HoldsResources(folder, mark);
     };
     if (!working.empty() && tried(working)) return working;
     if (executableFolder.empty()) return {};
@@ -47,14 +50,14 @@ std::string ExecutableFolder() {
     return ec ? std::string() : exe.parent_path().string();
 }
 
-bool ChangeToResourcesHome(int levels) {
+bool ChangeToResourcesHome(const std::string& mark, int levels) {
     std::error_code ec;
     const fs::path current = fs::current_path(ec);
     const std::string working = ec ? std::string() : current.string();
     std::vector<std::string> looked;
-    const std::string home = FindResourcesHome(working, ExecutableFolder(), levels, &looked);
+    const std::string home = FindResourcesHome(working, ExecutableFolder(), levels, mark, &looked);
     if (home.empty()) {
-        std::fprintf(stderr, "No \"Resources\" folder found; looked in:\n");
+        std::fprintf(stderr, "No \"Resources\" folder holding %s found; looked in:\n", mark.c_str());
         for (const std::string& folder : looked) std::fprintf(stderr, "  %s\n", folder.c_str());
         return false;
     }

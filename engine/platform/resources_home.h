@@ -6,18 +6,19 @@
 
 namespace KES {
 
-// The folder to run in: `working` when it holds a "Resources" folder, otherwise the first of the
+// The folder to run in: `working` when it holds a "Resources" folder with the file `mark` in it
+// (the game's own, so that a stray folder of that name is not taken), otherwise the first of the
 // executable's folder and up to `levels` folders above it that holds one. Empty when none does;
 // every folder tried is appended to `looked` (when given), in order and once.
 std::string FindResourcesHome(const std::string& working, const std::string& executableFolder, int levels,
-                              std::vector<std::string>* looked = nullptr);
+                              const std::string& mark, std::vector<std::string>* looked = nullptr);
 
 // The folder of the running executable; empty when the system does not say.
 std::string ExecutableFolder();
 
 // Before the file system's first use: moves into the folder FindResourcesHome gives. When none
-// holds "Resources", says on standard error where it looked and stays, so the file system makes an
-// empty one in the working folder as it always did. True when a "Resources" folder was found.
-bool ChangeToResourcesHome(int levels = 4);
+// holds "Resources", says on standard error where it looked and returns false: the game cannot
+// start, and the file system must not be used (it would make an empty "Resources" folder).
+bool ChangeToResourcesHome(const std::string& mark, int levels = 4);
 
 }  // namespace KES

@@ -101,6 +101,56 @@ bool ManagerTakesFullScreen(Display* display, ::Window root) {
     return takes;
 }
 
+std::string Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(name) + (value ? "=" + std::string(value) : " unset");
+}
+
+// The variables SDL chooses its video driver by.
+std::string DisplaySettings() {
+    return Setting("DISPLAY") + ", " + Setting("WAYLAND_DISPLAY") + ", " + Setting("SDL_VIDEODRIVER");
+}
+
+// SDL's video drivers in the order it tries them, up to (not with) `last`.
+std::string VideoDrivers(const std::string& last = "") {
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == last) break;
+        drivers += (drivers.empty() ? "" : ", ") + name;
+    }
+    return drivers.empty() ? "none" : drivers;
+}
+
+bool IsHeadless(const std::string& driver) {
+    return driver == "offscreen" || driver == "dummy" || driver == "evdev";
+}
+
+// True when SDL_VIDEODRIVER (names split by commas) names the driver.
+bool DriverAsked(const std::string& driver) {
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (!asked) return false;
+    const std::string names = asked;
+    for (std::size_t start = 0; start <= names.size();) {
+        std::size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The reason there is no window to show, for standard error; "" when the video driver shows one or
+// was asked for. SDL falls back to a driver without a screen when every display fails.
+std::string NoDisplayReason() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    const std::string driver = current ? current : "";
+    if (!IsHeadless(driver) || DriverAsked(driver)) return {};
+    return "SDL tried the video drivers " + VideoDrivers(driver) + " (" + DisplaySettings() +
+           ") and fell back to \"" + driver +
+           "\", which shows nothing. To run without a display, set SDL_VIDEODRIVER=" + driver + ".";
+}
+
 void HandleXErrors(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -132,10 +182,17 @@ void KC_APP_WINDOW::MeasureDesktop() {
 int KC_APP_WINDOW::Create(const std::string& title) {
     if (m_window) return 1;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "No window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "No display to show the game on: %s (SDL's video drivers: %s; %s)\n",
+                     SDL_GetError(), VideoDrivers().c_str(), DisplaySettings().c_str());
         return -1;
     }
     m_videoStarted = true;
+    // On a driver without a screen the game would run unseen and never end: such a driver is for
+    // the runs that ask for it (tests, CI).
+    if (const std::string reason = NoDisplayReason(); !reason.empty()) {
+        std::fprintf(stderr, "No display to show the game on: %s\n", reason.c_str());
+        return -1;
+    }
     MeasureDesktop();
     KC_RENDER::RequestContextAttributes();
     m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -25,6 +25,7 @@ const char* const kEditionsId = "data/share/main/other editions.xml";
 const char* const kDataId = "data data.xml";
 const char* const kDataShare = "data/share";
 const char* const kSettingsCaption = "userfiles_txt_settings_caption";
+const char* const kAlreadyRunning = "startup_txt_already_running";
 const char* const kRequiredKeys[] = {"lang", "company", "product", "fullscreen", "edition"};
 
 // The children of the document's first element as key/value entries; false without a document.
@@ -94,6 +95,7 @@ bool gcApplication::Init() {
 
     if (!LoadEditions()) return false;
     if (!LoadLanguage()) return false;
+    if (!LockUserFolder()) return false;
     if (!LoadLetterboxSprites()) return false;
     LoadUserConfig();
     ApplyFullscreen();
@@ -372,6 +374,21 @@ void gcApplication::Shutdown() {
     m_data->game = nullptr;
     delete m_data;
     m_data = nullptr;
+    // Every save is behind: the next game may have the folder.
+    m_userFolderLock.Release();
+}
+
+bool gcApplication::LockUserFolder() {
+    m_userFolderLock.Release();
+    // Without a user folder nothing is saved, so there is nothing to share.
+    const std::string folder = GetUserFolder();
+    if (folder.empty()) return true;
+    // A folder that cannot be made, or a lock the file system does not keep, is told at the first
+    // save or not at all: neither is a game already running.
+    if (!KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return true;
+    if (m_userFolderLock.Take(folder + kLockFile) != KES::KEFolderLock::Busy) return true;
+    KES::ShowMessageBox(m_data->strings.Get("windowname_txt_premium"), m_data->strings.Get(kAlreadyRunning));
+    return false;
 }
 
 void gcPlayWindowSound(void* context, std::string name) {

@@ -11,6 +11,7 @@
 #include "engine/core/property_map.h"
 #include "engine/graphics/font.h"
 #include "engine/gui/window_manager.h"
+#include "engine/platform/folder_lock.h"
 #include "engine/platform/localization.h"
 #include "engine/platform/sound_bank.h"
 #include "game/data/ads.h"           // KIAdDelegate
@@ -71,6 +72,8 @@ class gcApplication {
 public:
     static constexpr int kLogicalWidth = 1024;
     static constexpr int kLogicalHeight = 768;
+    // In the user folder: held by the running game, so that a second one on the folder stops.
+    static constexpr const char* kLockFile = "game.lock";
 
     static gcApplication& Instance();
 
@@ -82,9 +85,9 @@ public:
     // The game data is not touched here: at process exit a worker may still be reading it.
     ~gcApplication() = default;
 
-    // False when no edition matches the configuration, "data data.xml" cannot be loaded, or a
-    // required configuration key is missing. A missing or broken required document is the fatal
-    // load error.
+    // False when no edition matches the configuration, "data data.xml" cannot be loaded, a
+    // required configuration key is missing, or another game runs on the user folder. A missing or
+    // broken required document is the fatal load error.
     bool Init();
     void Shutdown();
 
@@ -155,6 +158,10 @@ private:
     bool LoadLetterboxSprites();
     bool LoadLanguage();
     bool CheckConfig() const;
+    // One game per user folder: two would each write their own profiles over the other's saves.
+    // False (the player told, in their language) when another game holds it. Runs before anything
+    // of the user's is read, so a refused start leaves every file as it was.
+    bool LockUserFolder();
 
     KCPropertyMap m_config;
     KCPropertyMap m_gameplay;
@@ -169,6 +176,7 @@ private:
     std::vector<std::string> m_dataFolders;  // every path below data/share, each after those below it
     bool m_audioMuted = false;               // the game is inactive
     float m_musicCeiling = kNoMusicCeiling;
+    KES::KC_FOLDER_LOCK m_userFolderLock;    // held from Init to the end of Shutdown
 };
 
 // The window manager's click sound: the named entry of the group "sounds" of the context's game

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using shell_test::ShellFixture;
+using shell_test::TestRoot;
 
 // Two profiles written by hand, so that any rewrite by the game would change the bytes.
 const char* const kPlayers =
@@ -241,46 +245,67 @@ struct RunOutcome {
     std::string errors;
 };
 
-// Runs the game in root (which holds a Resources folder) with home as the user data folder.
-RunOutcome RunGame(const std::string& root, const std::string& home) {
+// The test's own environment with `changes` made: a variable set to a value, or removed (null).
+using EnvironmentChanges = std::vector<std::pair<std::string, const char*>>;
+
+// Runs program in folder with the changed environment until it ends (killed after two minutes),
+// keeping what it wrote to standard error.
+RunOutcome RunProgram(const std::string& program, const std::string& folder,
+                      const EnvironmentChanges& changes) {
     RunOutcome outcome;
-    const std::string errorFile = root + "/stderr.txt";
+    std::string errorFile = (fs::temp_directory_path() / "kes_stderr_XXXXXX").string();
+    const int errorFd = mkstemp(errorFile.data());
+    if (errorFd < 0) return outcome;
+    close(errorFd);
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
-        if (std::string(*entry).rfind("XDG_DATA_HOME=", 0) != 0) variables.emplace_back(*entry);
+        const std::string variable = *entry;
+        const bool changed = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return variable.rfind(change.first + "=", 0) == 0;
+        });
+        if (!changed) variables.push_back(variable);
     }
-    variables.push_back("XDG_DATA_HOME=" + home);
+    for (const auto& [name, value] : changes) {
+        if (value) variables.push_back(name + "=" + value);
+    }
     std::vector<char*> envp;
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
-    std::string program = KES_NONOGRAM;
-    char* argv[] = {program.data(), nullptr};
+    std::string path = program;
+    char* argv[] = {path.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int error = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int error = posix_spawn(&child, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return outcome;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            outcome.errors = ReadFile(errorFile);
-            return outcome;
+    if (error == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        int status = 0;
+        bool killed = false;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                killed = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        outcome.exited = !killed && WIFEXITED(status);
+        outcome.status = outcome.exited ? WEXITSTATUS(status) : -1;
+        outcome.errors = ReadFile(errorFile);
     }
-    outcome.exited = WIFEXITED(status);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.errors = ReadFile(errorFile);
+    fs::remove(errorFile);
     return outcome;
+}
+
+// Runs the game in root (which holds a Resources folder) with home as the user data folder.
+RunOutcome RunGame(const std::string& root, const std::string& home) {
+    return RunProgram(KES_NONOGRAM, root, {{"XDG_DATA_HOME", home.c_str()}});
 }
 
 struct BrokenTree {
@@ -352,5 +377,248 @@ INSTANTIATE_TEST_SUITE_P(
                    "<param key=\"edition\" value=\"amiga\"/></game>",
                    "No edition \"amiga\""}),
     [](const ::testing::TestParamInfo<BrokenTree>& info) { return std::string(info.param.name); });
+
+// --- the game as a program: where it runs ---
+
+// A temporary folder removed at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "kes_start_XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code error;
+        if (!path.empty()) fs::remove_all(path, error);
+    }
+    std::string path;
+};
+
+// Every path below a folder, with the bytes of each file.
+std::map<std::string, std::string> TreeBytes(const std::string& folder) {
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        tree[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path().string()) : "/";
+    return tree;
+}
+
+struct StartFolderCase {
+    const char* name;
+    bool emptyResourcesInWorkingFolder;
+    bool gameFileBesideProgram;  // a Resources folder beside the program holds only game.xml
+    const char* message;         // what standard error must say
+};
+
+class StartFolder : public ::testing::TestWithParam<StartFolderCase> {};
+
+// The program copied where no Resources is at or above it, started from a working folder: a folder
+// named Resources without the game's files is not its home, the search goes on and says where it
+// looked, and nothing is created in the working folder.
+TEST_P(StartFolder, AFolderWithoutTheGamesFilesIsNoHomeAndNothingIsCreated) {
+    const StartFolderCase& c = GetParam();
+    TempFolder root;
+    ASSERT_FALSE(root.path.empty());
+    const std::string bin = root.path + "/bin";
+    const std::string work = root.path + "/work";
+    const std::string home = root.path + "/home";
+    fs::create_directories(bin);
+    fs::create_directories(work);
+    fs::create_directories(home);
+    fs::copy_file(KES_NONOGRAM, bin + "/nonogram");
+    if (c.emptyResourcesInWorkingFolder) fs::create_directories(work + "/Resources");
+    if (c.gameFileBesideProgram) {
+        fs::create_directories(bin + "/Resources");
+        fs::copy_file(std::string(KES_SOURCE_DIR) + "/Resources/game.xml", bin + "/Resources/game.xml");
+    }
+    const auto before = TreeBytes(work);
+
+    const RunOutcome outcome = RunProgram(bin + "/nonogram", work, {{"XDG_DATA_HOME", home.c_str()}});
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.errors.find(c.message), std::string::npos) << outcome.errors;
+    if (!c.gameFileBesideProgram) {
+        for (const std::string& folder : {work, bin, root.path})
+            EXPECT_NE(outcome.errors.find("  " + folder + "\n"), std::string::npos)
+                << folder << outcome.errors;
+        EXPECT_FALSE(fs::exists(bin + "/Resources"));
+    }
+    EXPECT_EQ(TreeBytes(work), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, StartFolder,
+    ::testing::Values(StartFolderCase{"NoResources", false, false, "looked in:"},
+                      StartFolderCase{"EmptyResources", true, false, "looked in:"},
+                      // Found beside the program, the game reads its game.xml and stops at the next file.
+                      StartFolderCase{"EmptyResourcesAndTheGameBesideTheProgram", true, true,
+                                      "editions.xml"}),
+    [](const ::testing::TestParamInfo<StartFolderCase>& info) { return std::string(info.param.name); });
+
+// A display number no X server answers on.
+std::string MissingDisplay() {
+    for (int number = 99;; ++number) {
+        const std::string n = std::to_string(number);
+        if (!fs::exists("/tmp/.X11-unix/X" + n) && !fs::exists("/tmp/.X" + n + "-lock")) return ":" + n;
+    }
+}
+
+struct DisplayCase {
+    const char* name;
+    bool missingServer;  // DISPLAY names a display with no server; else it is unset
+};
+
+class NoDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+// Without a display and without SDL_VIDEODRIVER asking for a driver that needs none, the game says
+// so, naming what it tried, and ends with a failure instead of running unseen.
+TEST_P(NoDisplay, TheGameSaysSoAndEnds) {
+    TempFolder home;
+    ASSERT_FALSE(home.path.empty());
+    const std::string display = GetParam().missingServer ? MissingDisplay() : "";
+    const RunOutcome outcome = RunProgram(KES_NONOGRAM, TestRoot(),
+                                          {{"SDL_VIDEODRIVER", nullptr},
+                                           {"WAYLAND_DISPLAY", nullptr},
+                                           {"DISPLAY", display.empty() ? nullptr : display.c_str()},
+                                           {"XDG_DATA_HOME", home.path.c_str()}});
+    ASSERT_TRUE(outcome.exited) << outcome.errors;
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.errors.find("No display"), std::string::npos) << outcome.errors;
+    EXPECT_NE(outcome.errors.find(display.empty() ? "DISPLAY unset" : "DISPLAY=" + display),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_NE(outcome.errors.find("x11"), std::string::npos) << outcome.errors;  // the drivers it tried
+    EXPECT_TRUE(fs::is_empty(home.path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
+                         ::testing::Values(DisplayCase{"Unset", false}, DisplayCase{"MissingServer", true}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// --- one game per user folder ---
+
+// Another process holding the user folder's lock as a running game does, until it is killed.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            // Only calls that are safe in the child of a threaded process.
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            const char taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            for (;;) pause();
+        }
+        close(ready[1]);
+        char taken = 0;
+        m_holds = m_pid > 0 && read(ready[0], &taken, 1) == 1 && taken == 1;
+        close(ready[0]);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    ~LockHolder() { Kill(); }
+
+    // Whether it took the lock: nobody else held it.
+    bool Holds() const { return m_holds; }
+    void Kill() {
+        if (m_pid <= 0) return;
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holds = false;
+};
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderBytes(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+}
+
+class OneGamePerFolder : public Startup, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Each user file and its backup, written by hand so that any rewrite or rotation shows.
+    static std::string WriteUserFiles() {
+        const std::string folder = KES::UserDataFolder("Kestra", "PictureLogic");
+        WritePlayers();
+        WriteFile(folder + "players.xml.bak", kPlayers);
+        WriteFile(folder + "game.xml", "<game>\n <param key=\"fullscreen\" value=\"0\"/>\n</game>\n");
+        WriteFile(folder + "game.xml.bak", "<game>\n  <param key=\"fullscreen\" value=\"0\"/>\n</game>\n");
+        return folder;
+    }
+    // What a refused start tells, in the game's language: the caption and text of its box.
+    std::pair<std::string, std::string> RefusalWords() const {
+        const KES::KC_LOCALIZATION& strings = Data()->strings;
+        return {strings.Get("windowname_txt_premium"), strings.Get("startup_txt_already_running")};
+    }
+};
+
+// Another game holds the folder: this start ends before the loop, says why in the player's language
+// and leaves every file as it was.
+TEST_P(OneGamePerFolder, ASecondStartEndsWithItsMessageAndTouchesNoFile) {
+    SetLanguage(GetParam());
+    const std::string folder = WriteUserFiles();
+    LockHolder runningGame(folder + gcApplication::kLockFile);
+    ASSERT_TRUE(runningGame.Holds());
+    const auto before = FolderBytes(folder);
+
+    EXPECT_FALSE(StartUp());
+    EXPECT_EQ(Result(), KES::APP_EXIT_FAILED);
+    EXPECT_EQ(KES::g_Loader, nullptr);
+    const auto [caption, text] = RefusalWords();
+    EXPECT_NE(text, "startup_txt_already_running");  // a row of this language's table
+    EXPECT_EQ(Boxes(), std::vector<std::string>{caption + "|" + text});
+    EXPECT_EQ(FolderBytes(folder), before);
+}
+
+// The real program started beside a game running in this process: it ends by itself with the
+// message on standard error, a failure status and the files untouched; the running game goes on.
+TEST_P(OneGamePerFolder, TheProgramStartedBesideARunningGameEndsAndTouchesNoFile) {
+    SetLanguage(GetParam());
+    const std::string folder = WriteUserFiles();
+    ASSERT_TRUE(StartToTitle());
+    const auto before = FolderBytes(folder);
+
+    const RunOutcome second = RunGame(TestRoot(), std::getenv("XDG_DATA_HOME"));
+    ASSERT_TRUE(second.exited) << second.errors;
+    EXPECT_NE(second.status, 0);
+    const auto [caption, text] = RefusalWords();
+    EXPECT_NE(second.errors.find("[" + caption + "] " + text), std::string::npos) << second.errors;
+    EXPECT_EQ(FolderBytes(folder), before);
+
+    RunFrames(5);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OneGamePerFolder, ::testing::Values("en", "ru"));
+
+// A game killed while it held the folder leaves its lock file behind but no lock: the next start
+// runs, holds the folder while it runs and gives it up when it ends.
+TEST_F(Startup, AKilledGameBlocksNothingAndTheNextOneHoldsTheFolder) {
+    const std::string lock = KES::UserDataFolder("Kestra", "PictureLogic") + gcApplication::kLockFile;
+    WritePlayers();
+    {
+        LockHolder killedGame(lock);
+        ASSERT_TRUE(killedGame.Holds());
+        killedGame.Kill();
+    }
+    ASSERT_TRUE(fs::exists(lock));
+    ASSERT_TRUE(StartToTitle());
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_FALSE(LockHolder(lock).Holds());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+    EXPECT_TRUE(LockHolder(lock).Holds());
+}
 
 }  // namespace
