@@ -110,6 +110,15 @@ void gcNoticeBox::Release() {
     m_bold.texture = nullptr;
 }
 
+void gcNoticeBox::Abandon() {
+    m_loaded = false;
+    for (KES::G_SPRITE& piece : m_panel.pieces) piece.SetTexture(nullptr);
+    m_button.SetTexture(nullptr);
+    m_fontTextures.clear();
+    m_text.texture = nullptr;
+    m_bold.texture = nullptr;
+}
+
 void gcNoticeBox::Layout(const std::string& caption, const std::string& text, const std::wstring& okText) {
     const float room = TextWidth();
     m_caption = Shorten(m_bold, KES::ToWide(caption), room);
@@ -251,7 +260,11 @@ void gcNoticeBox::Run() {
 }
 
 void gcInstallNoticeBox() {
-    if (!g_Box) g_Box = new gcNoticeBox;
+    // A box that the shutdown hook did not remove (the start failed and the engine was destroyed)
+    // holds the pictures of an engine that is gone.
+    if (g_Box) g_Box->Abandon();
+    delete g_Box;
+    g_Box = new gcNoticeBox;
     const KES::MessageBoxHandler previous = KES::SetMessageBoxHandler(&ShowNotice);
     if (previous != &ShowNotice) g_SystemBox = previous;
 }

@@ -41,6 +41,8 @@ public:
     bool Loaded() const { return m_loaded; }
     // Gives the pictures back.
     void Release();
+    // Forgets the pictures without giving them back: the engine that lent them is gone.
+    void Abandon();
 
     // Breaks the text into lines and sizes and centres the box on the logical screen. A text taller
     // than the largest box ends its last line with an ellipsis.

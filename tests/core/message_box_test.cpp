@@ -10,14 +10,8 @@ namespace {
 
 std::vector<std::wstring> Lines(const std::string& text) {
     std::vector<std::wstring> lines;
-    const std::wstring wide = KES::ToWide(text);
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = std::min(wide.find(L'\n', start), wide.size());
-        lines.push_back(wide.substr(start, end - start));
-        if (end == wide.size()) return lines;
-        start = end + 1;
-    }
+    for (const std::string& line : KES::Split(text, '\n')) lines.push_back(KES::ToWide(line));
+    return lines;
 }
 
 // The system's box shows the text as it gets it: one line as long as the sentence unless the text

@@ -143,13 +143,8 @@ TEST_P(NoticeBoxTest, EveryTextFitsASmallScreenWithItsWordsOnLines) {
         // Every word is on the box, none cut.
         EXPECT_EQ(Squeezed(all), Squeezed(KES::ToWide(text)));
         // The system's box, used before the game's fonts are up, gets lines it can show whole.
-        std::size_t start = 0;
-        const std::wstring wrapped = KES::ToWide(KES::WrapForSystemBox(text));
-        while (start <= wrapped.size()) {
-            const std::size_t end = std::min(wrapped.find(L'\n', start), wrapped.size());
-            EXPECT_LE(end - start, static_cast<std::size_t>(KES::SYSTEM_BOX_COLUMNS)) << text;
-            start = end + 1;
-        }
+        for (const std::string& line : KES::Split(KES::WrapForSystemBox(text), '\n'))
+            EXPECT_LE(KES::ToWide(line).size(), static_cast<std::size_t>(KES::SYSTEM_BOX_COLUMNS)) << text;
     }
 }
 
