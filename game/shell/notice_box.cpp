@@ -19,7 +19,9 @@ namespace {
 constexpr const char* kTextFont = "data/share/font label";
 constexpr const char* kBoldFont = "data/share/font label_bold";
 constexpr const char* kButton = "data/share/image/gui button_medium.png";
-constexpr int kButtonColumns = 5;  // normal, hover, pressed, unused, disabled
+constexpr const char* kShade = "data/share/image/gui white.png";
+constexpr std::uint32_t kShadeColor = 0x73000000;  // as the questions' backgrounds end
+constexpr int kButtonColumns = 5;                  // normal, hover, pressed, unused, disabled
 constexpr std::uint32_t kInk = 0xFF2E3A4A;
 constexpr std::uint32_t kOnButton = 0xFFFFFFFF;
 constexpr float kGap = 16.0f;
@@ -73,6 +75,7 @@ gcNoticeBox::gcNoticeBox() {
     m_panel.SetTextures(gui + "1_1.png", gui + "1_2.png", gui + "1_3.png", gui + "2_1.png", gui + "2_2.png",
                         gui + "2_3.png", gui + "3_1.png", gui + "3_2.png", gui + "3_3.png");
     m_button.SetTextureName(kButton);
+    m_shade.SetTextureName(kShade);
     m_text.color = KES::KS_COLOR32(kInk);
     m_bold.color = KES::KS_COLOR32(kInk);
     m_text.hotSpot = KES::HS_UL;
@@ -89,7 +92,8 @@ bool gcNoticeBox::Load() {
     m_panel.AcquireTextures();
     for (const KES::G_SPRITE& piece : m_panel.pieces) complete = complete && piece.IsBound();
     m_button.AcquireTexture();
-    complete = complete && m_button.IsBound();
+    m_shade.AcquireTexture();
+    complete = complete && m_button.IsBound() && m_shade.IsBound();
     if (!complete) {
         Release();
         return false;
@@ -104,6 +108,7 @@ void gcNoticeBox::Release() {
     m_loaded = false;
     for (KES::G_SPRITE& piece : m_panel.pieces) piece.ReleaseTexture();
     m_button.ReleaseTexture();
+    m_shade.ReleaseTexture();
     for (const KES::KS_TEXTURE* texture : m_fontTextures) KES::ReleaseAcquiredTexture(texture);
     m_fontTextures.clear();
     m_text.texture = nullptr;
@@ -114,6 +119,7 @@ void gcNoticeBox::Abandon() {
     m_loaded = false;
     for (KES::G_SPRITE& piece : m_panel.pieces) piece.SetTexture(nullptr);
     m_button.SetTexture(nullptr);
+    m_shade.SetTexture(nullptr);
     m_fontTextures.clear();
     m_text.texture = nullptr;
     m_bold.texture = nullptr;
@@ -184,6 +190,18 @@ void gcNoticeBox::Draw() {
     m_bold.Draw(m_ok.x + m_ok.width / 2.0f, m_ok.y + m_ok.height / 2.0f - 3.0f, L"%s", m_okText);
 }
 
+void gcNoticeBox::DrawBackdrop(const KES::KS_FRAME_RECORD* picture) {
+    if (!picture || !m_loaded || !KES::g_Render) return;
+    KES::g_Render->DrawFrame(*picture);
+    const float width =
+        static_cast<float>(KES::g_App ? KES::g_App->windowWidth : gcApplication::kLogicalWidth);
+    const float height =
+        static_cast<float>(KES::g_App ? KES::g_App->windowHeight : gcApplication::kLogicalHeight);
+    m_shade.SetSize(width, height);
+    m_shade.SetColor(kShadeColor);
+    m_shade.DrawAt(width / 2.0f, height / 2.0f, 0.0f, 1.0f, 1.0f);
+}
+
 bool gcNoticeBox::OverOk(int windowX, int windowY) const {
     if (KES::g_Window) KES::g_Window->ToLogical(windowX, windowY);
     return m_ok.Contains(static_cast<float>(windowX), static_cast<float>(windowY));
@@ -239,11 +257,14 @@ void gcNoticeBox::Run() {
     // The game may draw its own pointer, which does not move while the box waits.
     const int cursor = SDL_ShowCursor(SDL_QUERY);
     SDL_ShowCursor(SDL_ENABLE);
+    // What the game showed stays under the box, shaded.
+    const std::shared_ptr<const KES::KS_FRAME_RECORD> picture = render->ShownFrame();
     render->Invalidate();
     std::vector<SDL_Event> kept;
     bool closed = false;
     while (!closed) {
         if (render->BeginFrame() == KES::FRAME_BEGUN) {
+            DrawBackdrop(picture.get());
             Draw();
             render->EndFrame();
         }

@@ -14,6 +14,10 @@
 #include "engine/graphics/sprite.h"
 #include "engine/graphics/sprite9.h"
 
+namespace KES {
+struct KS_FRAME_RECORD;
+}
+
 // A rectangle in logical pixels.
 struct gcBoxRect {
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
@@ -49,6 +53,9 @@ public:
     void Layout(const std::string& caption, const std::string& text, const std::wstring& okText);
     // Queues the box's drawing into the open frame.
     void Draw();
+    // Queues the picture under the box, shaded as under the game's questions; without one, the
+    // frame's clear colour stays.
+    void DrawBackdrop(const KES::KS_FRAME_RECORD* picture);
     // One event; true when it closes the box. Events the game must still see (a close request, the
     // focus coming and going) are added to `kept`.
     bool Handle(const SDL_Event& event, std::vector<SDL_Event>& kept);
@@ -74,6 +81,7 @@ private:
     std::vector<const KES::KS_TEXTURE*> m_fontTextures;
     KES::G_SPRITE9 m_panel;
     KES::G_SPRITE m_button;
+    KES::G_SPRITE m_shade;
     bool m_loaded = false;
     std::wstring m_caption;
     std::wstring m_okText;

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "engine/platform/audio.h"
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/frame_record.h"
 #include "engine/platform/render.h"
 #include "game/data/application.h"
 #include "game/data/user_file.h"
@@ -182,6 +186,41 @@ TEST_P(NoticeBoxTest, DrawsItsGlyphsInsideTheScreen) {
         }
     }
     EXPECT_EQ(drawnOutside, 0);
+}
+
+TEST_P(NoticeBoxTest, ShowsOverTheGamesPictureShaded) {
+    ASSERT_TRUE(StartToTitle());
+    gcNoticeBox* box = gcGetNoticeBox();
+    ASSERT_NE(box, nullptr);
+    const shell_test::Image title = CaptureFrame();
+    const std::shared_ptr<const KES::KS_FRAME_RECORD> picture = KES::g_Render->ShownFrame();
+    ASSERT_NE(picture, nullptr);
+    const KES::KC_LOCALIZATION& strings = Data()->strings;
+    box->Layout(strings.Get("userfiles_txt_players_caption"),
+                UserFileText(&strings, "userfiles_txt_players_kept_aside", {kPath, kAside}), L"OK");
+    const shell_test::Image image = DrawAlone([&] {
+        box->DrawBackdrop(picture.get());
+        box->Draw();
+    });
+    ASSERT_FALSE(title.Empty());
+    ASSERT_EQ(image.width, title.width);
+    // Around the box the title stays, each channel darkened as under the game's questions.
+    const gcBoxRect r = box->Box();
+    int compared = 0, wrong = 0;
+    std::set<int> shades;
+    for (int y = 0; y < image.height; y += 5) {
+        for (int x = 0; x < image.width; x += 5) {
+            if (x >= r.x - 8 && x < r.x + r.width + 8 && y >= r.y - 8 && y < r.y + r.height + 12) continue;
+            const shell_test::Pixel t = title.At(x, y), p = image.At(x, y);
+            ++compared;
+            shades.insert(t.r);
+            for (const auto& [was, is] : {std::pair{t.r, p.r}, std::pair{t.g, p.g}, std::pair{t.b, p.b}})
+                wrong += std::abs(is - was * 140 / 255) > 3;
+        }
+    }
+    EXPECT_GT(compared, 10000);
+    EXPECT_GT(shades.size(), 20u) << "the title is a picture, not one colour";
+    EXPECT_EQ(wrong, 0);
 }
 
 struct Closing {
