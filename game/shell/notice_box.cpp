@@ -61,8 +61,11 @@ std::wstring OkText() {
 
 void ShowNotice(const std::string& caption, const std::string& text) {
     if (g_Box && KES::g_Render && KES::g_Render->HasDevice() && (g_Box->Loaded() || g_Box->Load())) {
+        // A box shown from another one's loop: the outer one goes on with its own text.
+        const gcNoticePage outer = g_Box->Page();
         g_Box->Layout(caption, text, OkText());
         g_Box->Run();
+        g_Box->SetPage(outer);
     } else if (g_SystemBox) {
         g_SystemBox(caption, text);
     }
@@ -127,67 +130,71 @@ void gcNoticeBox::Abandon() {
 
 void gcNoticeBox::Layout(const std::string& caption, const std::string& text, const std::wstring& okText) {
     const float room = TextWidth();
-    m_caption = Shorten(m_bold, KES::ToWide(caption), room);
-    m_okText = okText;
+    m_page.caption = Shorten(m_bold, KES::ToWide(caption), room);
+    m_page.okText = okText;
     const auto measure = [this](std::wstring_view line) { return m_text.GetLineWidth(line); };
-    m_lines = KES::WrapText(KES::ToWide(text), static_cast<int>(room), measure);
+    m_page.lines = KES::WrapText(KES::ToWide(text), static_cast<int>(room), measure);
 
     const float lineHeight = static_cast<float>(m_text.lineHeight);
     const float captionHeight =
-        m_caption.empty() ? 0.0f : static_cast<float>(m_bold.lineHeight) + kGap / 2.0f;
+        m_page.caption.empty() ? 0.0f : static_cast<float>(m_bold.lineHeight) + kGap / 2.0f;
     const float fixed = 2.0f * kPadding + captionHeight + kGap + m_button.height;
     const std::size_t maxLines =
         static_cast<std::size_t>(std::max((kMaxHeight - fixed) / std::max(lineHeight, 1.0f), 1.0f));
-    if (m_lines.size() > maxLines) {
-        m_lines.resize(maxLines);
-        std::wstring& last = m_lines.back();
+    if (m_page.lines.size() > maxLines) {
+        m_page.lines.resize(maxLines);
+        std::wstring& last = m_page.lines.back();
         while (!last.empty() && m_text.GetLineWidth(last + kEllipsis) > room) last.pop_back();
         last += kEllipsis;
     }
 
-    float widest = std::max(static_cast<float>(m_bold.GetLineWidth(m_caption)), m_button.width);
-    for (const std::wstring& line : m_lines)
+    float widest = std::max(static_cast<float>(m_bold.GetLineWidth(m_page.caption)), m_button.width);
+    for (const std::wstring& line : m_page.lines)
         widest = std::max(widest, static_cast<float>(m_text.GetLineWidth(line)));
-    m_box.width = std::clamp(widest + 2.0f * kPadding, kMinWidth, kMaxWidth);
-    m_box.height = fixed + lineHeight * static_cast<float>(m_lines.size());
+    m_page.box.width = std::clamp(widest + 2.0f * kPadding, kMinWidth, kMaxWidth);
+    m_page.box.height = fixed + lineHeight * static_cast<float>(m_page.lines.size());
     const float screenWidth =
         static_cast<float>(KES::g_App ? KES::g_App->windowWidth : gcApplication::kLogicalWidth);
     const float screenHeight =
         static_cast<float>(KES::g_App ? KES::g_App->windowHeight : gcApplication::kLogicalHeight);
-    m_box.x = std::floor((screenWidth - m_box.width) / 2.0f);
-    m_box.y = std::floor((screenHeight - m_box.height) / 2.0f);
-    m_ok = {m_box.x + std::floor((m_box.width - m_button.width) / 2.0f),
-            m_box.y + m_box.height - kPadding - m_button.height, m_button.width, m_button.height};
-    m_textTop = m_box.y + kPadding + captionHeight;
-    m_hover = m_pressed = false;
+    m_page.box.x = std::floor((screenWidth - m_page.box.width) / 2.0f);
+    m_page.box.y = std::floor((screenHeight - m_page.box.height) / 2.0f);
+    m_page.ok = {m_page.box.x + std::floor((m_page.box.width - m_button.width) / 2.0f),
+                 m_page.box.y + m_page.box.height - kPadding - m_button.height, m_button.width,
+                 m_button.height};
+    m_page.textTop = m_page.box.y + kPadding + captionHeight;
+    m_page.hover = m_page.pressed = false;
 }
 
 void gcNoticeBox::Draw() {
     if (!m_loaded) return;
-    m_panel.width = m_box.width;
-    m_panel.height = m_box.height;
+    m_panel.width = m_page.box.width;
+    m_panel.height = m_page.box.height;
     m_panel.Layout();
-    m_panel.transform.position = {m_box.x + m_box.width / 2.0f, m_box.y + m_box.height / 2.0f, 0.0f};
+    m_panel.transform.position = {m_page.box.x + m_page.box.width / 2.0f,
+                                  m_page.box.y + m_page.box.height / 2.0f, 0.0f};
     m_panel.Draw();
 
-    if (!m_caption.empty()) {
+    if (!m_page.caption.empty()) {
         m_bold.color = KES::KS_COLOR32(kInk);
         m_bold.hotSpot = KES::HS_MU;
-        m_bold.Draw(m_box.x + m_box.width / 2.0f, m_box.y + kPadding, L"%s", m_caption);
+        m_bold.Draw(m_page.box.x + m_page.box.width / 2.0f, m_page.box.y + kPadding, L"%s", m_page.caption);
     }
-    float y = m_textTop;
-    for (const std::wstring& line : m_lines) {
-        m_text.Draw(m_box.x + kPadding, y, L"%s", line);
+    float y = m_page.textTop;
+    for (const std::wstring& line : m_page.lines) {
+        m_text.Draw(m_page.box.x + kPadding, y, L"%s", line);
         y += static_cast<float>(m_text.lineHeight);
     }
 
-    const int column = m_pressed && m_hover ? 2 : m_hover ? 1 : 0;
+    const int column = m_page.pressed && m_page.hover ? 2 : m_page.hover ? 1 : 0;
     const float step = 1.0f / kButtonColumns;
     m_button.SetTexel(step * static_cast<float>(column), 0.0f, step * static_cast<float>(column + 1), 1.0f);
-    m_button.DrawAt(m_ok.x + m_ok.width / 2.0f, m_ok.y + m_ok.height / 2.0f, 0.0f, 1.0f, 1.0f);
+    m_button.DrawAt(m_page.ok.x + m_page.ok.width / 2.0f, m_page.ok.y + m_page.ok.height / 2.0f, 0.0f, 1.0f,
+                    1.0f);
     m_bold.color = KES::KS_COLOR32(kOnButton);
     m_bold.hotSpot = KES::HS_MID;
-    m_bold.Draw(m_ok.x + m_ok.width / 2.0f, m_ok.y + m_ok.height / 2.0f - 3.0f, L"%s", m_okText);
+    m_bold.Draw(m_page.ok.x + m_page.ok.width / 2.0f, m_page.ok.y + m_page.ok.height / 2.0f - 3.0f, L"%s",
+                m_page.okText);
 }
 
 void gcNoticeBox::DrawBackdrop(const KES::KS_FRAME_RECORD* picture) {
@@ -204,7 +211,7 @@ void gcNoticeBox::DrawBackdrop(const KES::KS_FRAME_RECORD* picture) {
 
 bool gcNoticeBox::OverOk(int windowX, int windowY) const {
     if (KES::g_Window) KES::g_Window->ToLogical(windowX, windowY);
-    return m_ok.Contains(static_cast<float>(windowX), static_cast<float>(windowY));
+    return m_page.ok.Contains(static_cast<float>(windowX), static_cast<float>(windowY));
 }
 
 bool gcNoticeBox::Handle(const SDL_Event& event, std::vector<SDL_Event>& kept) {
@@ -230,17 +237,17 @@ bool gcNoticeBox::Handle(const SDL_Event& event, std::vector<SDL_Event>& kept) {
                     return false;
             }
         case SDL_MOUSEMOTION:
-            m_hover = OverOk(event.motion.x, event.motion.y);
+            m_page.hover = OverOk(event.motion.x, event.motion.y);
             return false;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button != SDL_BUTTON_LEFT) return false;
-            m_hover = OverOk(event.button.x, event.button.y);
-            m_pressed = m_hover;
+            m_page.hover = OverOk(event.button.x, event.button.y);
+            m_page.pressed = m_page.hover;
             return false;
         case SDL_MOUSEBUTTONUP: {
             if (event.button.button != SDL_BUTTON_LEFT) return false;
-            const bool clicked = m_pressed && OverOk(event.button.x, event.button.y);
-            m_pressed = false;
+            const bool clicked = m_page.pressed && OverOk(event.button.x, event.button.y);
+            m_page.pressed = false;
             return clicked;
         }
         default:
@@ -266,6 +273,7 @@ void gcNoticeBox::Run() {
         if (render->BeginFrame() == KES::FRAME_BEGUN) {
             DrawBackdrop(picture.get());
             Draw();
+            if (onFrame) onFrame(*this);
             render->EndFrame();
         }
         SDL_Event event;

@@ -6,6 +6,7 @@
 // thread, until OK, Enter, Escape or a close request; a close request then still reaches the game.
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,18 @@ struct gcBoxRect {
     bool Contains(float px, float py) const {
         return px >= x && px < x + width && py >= y && py < y + height;
     }
+};
+
+// What one box shows, as laid out, and the state of its button.
+struct gcNoticePage {
+    std::wstring caption;
+    std::wstring okText;
+    std::vector<std::wstring> lines;
+    gcBoxRect box;
+    gcBoxRect ok;
+    float textTop = 0.0f;
+    bool hover = false;
+    bool pressed = false;
 };
 
 class gcNoticeBox {
@@ -64,11 +77,18 @@ public:
     void Run();
 
     // The box and its button in logical pixels, and the lines as laid out.
-    gcBoxRect Box() const { return m_box; }
-    gcBoxRect OkButton() const { return m_ok; }
-    const std::vector<std::wstring>& Lines() const { return m_lines; }
+    gcBoxRect Box() const { return m_page.box; }
+    gcBoxRect OkButton() const { return m_page.ok; }
+    const std::vector<std::wstring>& Lines() const { return m_page.lines; }
     // Where the first line's top stands.
-    float TextTop() const { return m_textTop; }
+    float TextTop() const { return m_page.textTop; }
+    // A box shown from another one's loop lays itself out over it: the outer one takes its page
+    // back afterwards.
+    const gcNoticePage& Page() const { return m_page; }
+    void SetPage(const gcNoticePage& page) { m_page = page; }
+
+    // Called in the loop after each frame's drawing, before it is presented (tests read it there).
+    std::function<void(const gcNoticeBox&)> onFrame;
     const KCFont& TextFont() const { return m_text; }
     // The widest room a line of the text has.
     static float TextWidth() { return kMaxWidth - 2.0f * kPadding; }
@@ -83,14 +103,7 @@ private:
     KES::G_SPRITE m_button;
     KES::G_SPRITE m_shade;
     bool m_loaded = false;
-    std::wstring m_caption;
-    std::wstring m_okText;
-    std::vector<std::wstring> m_lines;
-    gcBoxRect m_box{};
-    gcBoxRect m_ok{};
-    float m_textTop = 0.0f;
-    bool m_hover = false;
-    bool m_pressed = false;
+    gcNoticePage m_page;
 };
 
 // Shows boxes with the game's own box from now on; the system's box stays for what cannot be drawn.

@@ -13,6 +13,7 @@
 #include <set>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/load_error.h"
@@ -22,6 +23,7 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/frame_record.h"
+#include "engine/platform/main_thread.h"
 #include "engine/platform/render.h"
 #include "game/data/application.h"
 #include "game/data/user_file.h"
@@ -288,6 +290,32 @@ TEST_P(NoticeBoxTest, ClosesLikeTheSystemBoxAndKeepsACloseRequest) {
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     EXPECT_TRUE(Running());
+}
+
+// A worker's box comes up at the start of a frame, which may be a frame of another box's loop.
+TEST_P(NoticeBoxTest, ABoxShownFromAnothersLoopLeavesItItsOwnText) {
+    ASSERT_TRUE(StartToTitle());
+    AllowDialogs();
+    gcNoticeBox* box = gcGetNoticeBox();
+    ASSERT_NE(box, nullptr);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::thread([] {
+        KES::RunOnMainThread(nullptr, [] { KES::ShowMessageBox("inner", "the inner box"); });
+    }).join();
+    std::vector<std::wstring> drawn;  // the first line of each frame's box
+    box->onFrame = [&drawn](const gcNoticeBox& shown) { drawn.push_back(shown.Lines().front()); };
+    for (int i = 0; i < 2; ++i) {
+        SDL_Event enter = Key(SDLK_RETURN);
+        SDL_PushEvent(&enter);
+    }
+    KES::ShowMessageBox("outer", "the outer box");
+    box->onFrame = nullptr;
+    ASSERT_GE(drawn.size(), 2u);
+    EXPECT_EQ(drawn.front(), L"the inner box");
+    EXPECT_EQ(drawn.back(), L"the outer box");
+    SDL_Event left{};
+    EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0)
+        << "each box took one Enter";
 }
 
 TEST_P(NoticeBoxTest, TheWindowHasItsCaptionWhileTheStartTellsOfDamagedPlayers) {
