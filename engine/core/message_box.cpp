@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/string_utils.h"
+
 namespace KES {
 
 namespace {
@@ -17,7 +19,19 @@ bool DialogsDisabled() {
     return v && std::strcmp(v, "1") == 0;
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { g_Handler = handler; }
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return g_Handler.exchange(handler);
+}
+
+std::string WrapForSystemBox(const std::string& text) {
+    const auto characters = [](std::wstring_view line) { return static_cast<int>(line.size()); };
+    std::string wrapped;
+    for (const std::wstring& line : WrapText(ToWide(text), SYSTEM_BOX_COLUMNS, characters)) {
+        if (!wrapped.empty()) wrapped += '\n';
+        wrapped += ToUtf8(line);
+    }
+    return wrapped;
+}
 
 void SetMessageBoxObserver(MessageBoxObserver observer) { g_Observer = observer; }
 

@@ -1,5 +1,6 @@
 #include "engine/core/string_utils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <locale>
 #include <sstream>
@@ -249,6 +250,57 @@ std::string ToUtf8(std::wstring_view wide) {
         }
     }
     return utf8;
+}
+
+namespace {
+
+// How much of a word wider than a line goes on it: up to its last '/' that fits, else as much as
+// fits, and never nothing.
+std::size_t WordBreak(std::wstring_view word, int maxWidth,
+                      const std::function<int(std::wstring_view)>& width) {
+    std::size_t fits = 1;
+    while (fits < word.size() && width(word.substr(0, fits + 1)) <= maxWidth) ++fits;
+    const std::size_t slash = word.substr(0, fits).find_last_of(L'/');
+    return slash != std::wstring_view::npos && slash > 0 && slash + 1 < fits ? slash + 1 : fits;
+}
+
+}  // namespace
+
+std::vector<std::wstring> WrapText(std::wstring_view text, int maxWidth,
+                                   const std::function<int(std::wstring_view)>& width) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(L'\n', start), text.size());
+        const std::wstring_view paragraph = text.substr(start, end - start);
+        std::wstring line;
+        bool held = false;  // the line has words (an empty paragraph still makes its empty line)
+        std::size_t at = 0;
+        while (at <= paragraph.size()) {
+            const std::size_t blank = std::min(paragraph.find(L' ', at), paragraph.size());
+            std::wstring_view word = paragraph.substr(at, blank - at);
+            at = blank + 1;
+            if (word.empty()) continue;
+            if (held && width(line + L' ' + std::wstring(word)) <= maxWidth) {
+                line += L' ';
+                line += word;
+                continue;
+            }
+            if (held) lines.push_back(std::move(line));
+            line.clear();
+            while (width(word) > maxWidth && word.size() > 1) {
+                const std::size_t cut = WordBreak(word, maxWidth, width);
+                lines.emplace_back(word.substr(0, cut));
+                word.remove_prefix(cut);
+            }
+            line = word;
+            held = true;
+        }
+        lines.push_back(std::move(line));
+        if (end >= text.size()) break;
+        start = end + 1;
+    }
+    return lines;
 }
 
 }  // namespace KES

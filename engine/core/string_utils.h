@@ -3,6 +3,7 @@
 // reentrant: the loading worker and the main thread call them at the same time.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,5 +66,11 @@ int ParsePlatform(std::string_view text);
 // always valid UTF-8.
 std::wstring ToWide(std::string_view utf8);
 std::string ToUtf8(std::wstring_view wide);
+
+// The text broken into lines no wider than maxWidth as `width` measures them: at blanks, keeping
+// the text's own line breaks. A word wider than a line (a long file path) is broken after its last
+// '/' that fits, else where the line is full; every line holds at least one character.
+std::vector<std::wstring> WrapText(std::wstring_view text, int maxWidth,
+                                   const std::function<int(std::wstring_view)>& width);
 
 }  // namespace KES

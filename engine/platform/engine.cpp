@@ -63,9 +63,10 @@ int EngineCreate(const std::string& title) {
     app->updateClock.Reset();
     app->renderClock.Reset();
 
+    bool soundless = false;
     if (g_EngineFactory.createAudio) {
         g_Audio = g_EngineFactory.createAudio();
-        if (g_Audio->Init() != 1) ShowMessageBox("Warning", NO_SOUND_DEVICE_TEXT);
+        soundless = g_Audio->Init() != 1;
     }
 
     if (g_EngineFactory.createRepository) g_Repository = g_EngineFactory.createRepository();
@@ -75,7 +76,11 @@ int EngineCreate(const std::string& title) {
     FreeHook(OnTick);
     OnTick = CreateCallback(&EngineTick);
 
-    return InvokeCallback(OnInit);
+    const int result = InvokeCallback(OnInit);
+    // Told once the game has named its window and set up its own boxes: a box before that shows
+    // over a window without a caption.
+    if (soundless) ShowMessageBox("Warning", NO_SOUND_DEVICE_TEXT);
+    return result;
 }
 
 void EngineRun() {

@@ -985,6 +985,30 @@ void KC_RENDER::Flush() {
     if (m_gl && !m_frameClosed) SendHeldDraws();
 }
 
+std::shared_ptr<const KS_FRAME_RECORD> KC_RENDER::ShownFrame() const {
+    if (!m_shownValid) return nullptr;
+    return std::make_shared<const FrameRecord>(*m_shown);
+}
+
+void KC_RENDER::DrawFrame(const KS_FRAME_RECORD& picture) {
+    if (m_frameClosed || !m_gl) return;
+    EndBatch();
+    FrameRecord& frame = *m_frame;
+    const auto vertexBase = static_cast<std::uint32_t>(frame.vertices.size());
+    const auto indexBase = static_cast<std::uint32_t>(frame.indices.size());
+    const auto pointBase = static_cast<std::uint32_t>(frame.points.size());
+    frame.vertices.insert(frame.vertices.end(), picture.vertices.begin(), picture.vertices.end());
+    frame.indices.insert(frame.indices.end(), picture.indices.begin(), picture.indices.end());
+    frame.points.insert(frame.points.end(), picture.points.begin(), picture.points.end());
+    for (DrawRecord draw : picture.draws) {
+        if (draw.texture != 0 && !glIsTexture(draw.texture)) continue;
+        draw.firstVertex += draw.points ? pointBase : vertexBase;
+        draw.firstIndex += indexBase;
+        ++m_drawsIssued;
+        Record(draw);
+    }
+}
+
 void KC_RENDER::EndBatch() {
     if (m_vertices.empty() || !m_gl) return;
     ++m_drawsIssued;

@@ -166,6 +166,12 @@ public:
 
     // Draws what is queued, and what this frame held back, so that the pixels can be read.
     void Flush();
+    // A copy of the picture the window shows (null before the first frame or once the picture is
+    // not known any more), to be drawn again under something that waits over it.
+    std::shared_ptr<const KS_FRAME_RECORD> ShownFrame() const;
+    // Queues the draws of such a picture into the open frame; a draw whose texture has been
+    // destroyed since is left out.
+    void DrawFrame(const KS_FRAME_RECORD& picture);
     // The next frame is drawn and presented even when it repeats the one on screen.
     void Invalidate();
     // Frames presented (swapped to the window) since Init.

@@ -29,7 +29,8 @@ int g_DesktopHeight = 0;
 namespace {
 
 void ShowSdlMessageBox(const std::string& caption, const std::string& text) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), nullptr) != 0)
+    const std::string lines = WrapForSystemBox(text);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), lines.c_str(), nullptr) != 0)
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
 }
 

@@ -14,6 +14,7 @@
 #include "engine/platform/engine.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/repository.h"
+#include "engine/platform/window.h"
 #include "game/data/game_settings.h"
 #include "game/data/user_file.h"
 
@@ -151,6 +152,9 @@ bool gcApplication::LoadLanguage() {
     KES::CheckResourceLoaded(strings, "strings.xml");
     if (!strings) return false;
     m_data->strings.Load(*strings);
+    // The window manager names the window by its caption, also while a box of the start waits.
+    if (KES::g_Window)
+        KES::g_Window->SetTitle(KES::ToUtf8(m_data->strings.GetWide("windowname_txt_premium")));
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "game/data/game_settings.h"
 #include "game/shell/game.h"
 #include "game/shell/loading_screen.h"
+#include "game/shell/notice_box.h"
 
 extern char** environ;
 
@@ -146,7 +147,12 @@ int gcOnInit(void*) {
     if (KES::g_Clock) KES::g_Clock->largestStep = 1.0f / 30.0f;
 
     gcInstallGameHooks();
+    // The window and the renderer are up: from here boxes are drawn by the game.
+    gcInstallNoticeBox();
     if (!gcApplication::Instance().Init()) return KES::RESULT_LOAD_FAILED;
+    // Taken now, while the repository is the main thread's alone: a fatal error raised on the
+    // worker is shown while the worker waits.
+    if (gcNoticeBox* box = gcGetNoticeBox(); box && !box->Loaded()) box->Load();
 
     KES::g_DefaultLoaderWorker = &gcLoadGame;
     auto* loader = new gcLoaderScreen;
@@ -339,6 +345,7 @@ int gcOnShutdown(void*) {
         if (hook.slot != &KES::OnShutdown) KES::FreeHook(*hook.slot);
     }
     gcApplication::Instance().Shutdown();
+    gcRemoveNoticeBox();
 
     if (KES::g_Repository) KES::g_Repository->FreeUnreferenced();
     for (const char* group : {"data/share/main/other", "data/share/image/gui", "data", ""})

@@ -199,3 +199,51 @@ TEST(WideText, WhatCannotBeEncodedBecomesTheReplacementCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+struct WrapCase {
+    const wchar_t* text;
+    int width;
+    std::vector<std::wstring> lines;
+};
+
+int Characters(std::wstring_view line) {
+    return static_cast<int>(line.size());
+}
+
+TEST(WrapText, BreaksAtBlanksAndInsideTooLongWords) {
+    const WrapCase cases[] = {
+        {L"", 10, {L""}},
+        {L"one two three", 7, {L"one two", L"three"}},
+        {L"one two three", 13, {L"one two three"}},
+        {L"a  b", 10, {L"a b"}},
+        {L"first\n\nlast line", 5, {L"first", L"", L"last", L"line"}},
+        // A path breaks after a slash that fits, a word without one where the line is full.
+        {L"see /aaaa/bbbb/cccc.xml now", 10, {L"see", L"/aaaa/", L"bbbb/", L"cccc.xml", L"now"}},
+        {L"abcdefghij", 4, {L"abcd", L"efgh", L"ij"}},
+        // No room at all still makes progress, a character a line.
+        {L"ab", 0, {L"a", L"b"}},
+    };
+    for (const WrapCase& c : cases) {
+        EXPECT_EQ(KES::WrapText(c.text, c.width, &Characters), c.lines)
+            << KES::ToUtf8(c.text) << " / " << c.width;
+    }
+}
+
+TEST(WrapText, MeasuresWithTheGivenWidthNotTheCharacterCount) {
+    // Wide letters (W, Ш) count three, the rest one: the lines hold fewer of them.
+    const auto measure = [](std::wstring_view line) {
+        int width = 0;
+        for (wchar_t c : line) width += (c == L'W' || c == L'Ш') ? 3 : 1;
+        return width;
+    };
+    for (const wchar_t* text : {L"ab WW cd", L"ab ШШ cd"}) {
+        EXPECT_EQ(KES::WrapText(text, 7, &Characters),
+                  (std::vector<std::wstring>{L"ab " + std::wstring(text + 3, 2), L"cd"}));
+        EXPECT_EQ(KES::WrapText(text, 7, measure),
+                  (std::vector<std::wstring>{L"ab", std::wstring(text + 3, 2), L"cd"}));
+    }
+}
+
+}  // namespace

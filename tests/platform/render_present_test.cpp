@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "engine/platform/frame_record.h"
 #include "engine/platform/render.h"
 #include "gl_test_support.h"
 
@@ -210,6 +212,39 @@ TEST_F(RenderPresent, AChangedFrameIsDrawnOnlyWhereItDiffersAndLooksAsIfDrawnWho
             differing += std::memcmp(&partly[at], &whole[at], 3) != 0 ? 1 : 0;
         }
     EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RenderPresent, TheShownPictureDrawsAgainWithoutTheDrawsOfDestroyedTextures) {
+    EXPECT_EQ(render.ShownFrame(), nullptr) << "nothing is shown yet";
+    Frame();  // a red quad, a green sprite and points
+    const std::shared_ptr<const KES::KS_FRAME_RECORD> picture = render.ShownFrame();
+    ASSERT_NE(picture, nullptr);
+
+    // Under something drawn over it.
+    ASSERT_EQ(render.BeginFrame(), 1);
+    render.DrawFrame(*picture);
+    Quad(0, 0, 50, 50, 0xFF0000FF, nullptr, OPAQUE_QUADS);
+    EXPECT_TRUE(PixelNear(Read(150, 150), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(Read(450, 150), 0, 255, 0));
+    EXPECT_TRUE(PixelNear(Read(25, 25), 0, 0, 255));
+    render.EndFrame();
+
+    // The sprite's texture is gone: its draw is left out, the rest stays.
+    EXPECT_TRUE(render.DestroyTexture(texture));
+    texture = nullptr;
+    ASSERT_EQ(render.BeginFrame(), 1);
+    render.DrawFrame(*picture);
+    EXPECT_TRUE(PixelNear(Read(150, 150), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(Read(450, 150), 0x44, 0x44, 0x44));
+    render.EndFrame();
+
+    // A picture the window may no longer show is not handed out.
+    render.Invalidate();
+    EXPECT_EQ(render.ShownFrame(), nullptr);
 }
 
 }  // namespace

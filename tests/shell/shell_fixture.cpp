@@ -65,9 +65,12 @@ bool g_CaptureRequested = false;
 bool g_DrawWhole = false;
 Image g_Captured;
 std::vector<std::string> g_Boxes;
+std::vector<std::string> g_BoxWindowCaptions;
 
 void RecordBox(const std::string& caption, const std::string& text) {
     g_Boxes.push_back(caption + "|" + text);
+    auto* window = KES::g_Window ? static_cast<SDL_Window*>(KES::g_Window->Handle()) : nullptr;
+    g_BoxWindowCaptions.push_back(window ? SDL_GetWindowTitle(window) : "");
 }
 
 // The drawn picture before it is presented, top row first.
@@ -278,6 +281,7 @@ void ShellFixture::SetUp() {
     fs::create_directories(home);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     g_Boxes.clear();
+    g_BoxWindowCaptions.clear();
     KES::SetMessageBoxObserver(&RecordBox);
 }
 
@@ -628,6 +632,10 @@ std::string ShellFixture::Caption() const {
 
 const std::vector<std::string>& ShellFixture::Boxes() const {
     return g_Boxes;
+}
+
+const std::vector<std::string>& ShellFixture::BoxWindowCaptions() const {
+    return g_BoxWindowCaptions;
 }
 
 Image ShellFixture::ReadBackBuffer() {

@@ -152,6 +152,8 @@ protected:
     std::string Caption() const;
     // Every message box shown since SetUp, as "caption|text".
     const std::vector<std::string>& Boxes() const;
+    // The game window's caption at each of those boxes.
+    const std::vector<std::string>& BoxWindowCaptions() const;
 
     // --- pixels ---
     // Draws one more frame and returns what it showed.

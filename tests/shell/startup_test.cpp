@@ -87,11 +87,12 @@ TEST_F(Startup, ReachesTheTitleWithCaptionAndMusicThenQuitsWithSuccess) {
     EXPECT_TRUE(KES::g_Threads.empty());
 }
 
-TEST_F(Startup, TheCaptionIsEmptyUntilTheFirstScreen) {
+// A box of the start shows over the window: the window manager names it by the game already.
+TEST_F(Startup, TheCaptionIsTheGamesNameWhileItLoads) {
     ASSERT_TRUE(StartUp());
     RunFrames(2);
     EXPECT_TRUE(Loading());
-    EXPECT_EQ(Caption(), "");
+    EXPECT_EQ(Caption(), "Nonogram");
 }
 
 TEST_F(Startup, RussianCaption) {
