@@ -14,6 +14,7 @@
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
 #include "game/data/game_player.h"
+#include "game/shell/game.h"
 
 gcApplication& gcApp() {
     return gcApplication::Instance();
@@ -147,6 +148,11 @@ void gcEndFade() {
     if (fade == nullptr) return;
     fade->shownClosure = {};
     if (windows->IsOpen(fade)) fade->Hide(false);
+}
+
+bool gcLevelInPlay() {
+    const gcGame* game = gcTheGame();
+    return game != nullptr && game->Gameplay().running && !game->Gameplay().finished;
 }
 
 unsigned gcCurrentLevelNumber() {

@@ -79,3 +79,5 @@ void gcEndFade();
 // The level text "number" of the current level as unsigned, 0 without one.
 unsigned gcCurrentLevelNumber();
 bool gcCurrentPackIsTutorial();
+// A level is on show and not yet won or lost: leaving it throws its progress away.
+bool gcLevelInPlay();
