@@ -6,6 +6,7 @@
 #include "engine/core/string_utils.h"
 #include "engine/core/timed_actions.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/letter_font.h"
 #include "engine/graphics/animation.h"
 #include "engine/gui/confirm_window.h"
 #include "engine/gui/image.h"
@@ -172,6 +173,14 @@ std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std
                        int maxWidth) {
     // A glyphless ellipsis would count no width: three dots then.
     const std::wstring ellipsis = font.FindGlyph(0x2026) != nullptr ? L"\u2026" : L"...";
+    return gcFitName([&font](std::wstring_view line) { return font.GetLineWidth(line); }, ellipsis, format,
+                     name, maxWidth);
+}
+
+std::wstring gcFitName(const KES::KC_LETTER_FONT& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth) {
+    // Without its own glyph the ellipsis would be drawn as "?": three dots then.
+    const std::wstring ellipsis = font.GetAdvance(0x2026) > 0 ? L"\u2026" : L"...";
     return gcFitName([&font](std::wstring_view line) { return font.GetLineWidth(line); }, ellipsis, format,
                      name, maxWidth);
 }

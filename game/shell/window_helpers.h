@@ -17,6 +17,9 @@ class gcGame;
 class gcPlayer;
 class KCPackStore;
 class KCFont;
+namespace KES {
+class KC_LETTER_FONT;
+}
 
 namespace KES {
 class KC_GUI_WLABEL;
@@ -51,6 +54,9 @@ void gcFitBesideCaption(const KES::KC_GUI_WLABEL& caption, KES::KC_GUI_WLABEL& n
 // The name as it fits into `format` (one %s) within maxWidth pixels of the font: whole when it
 // fits, otherwise cut at the end and closed with an ellipsis. No limit when maxWidth is 0 or less.
 std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth);
+// The same in a letter font (the line and list boxes' fonts).
+std::wstring gcFitName(const KES::KC_LETTER_FONT& font, const std::wstring& format, const std::wstring& name,
                        int maxWidth);
 // The same with the formatted line measured by lineWidth and the given ellipsis. The measured
 // lines stay about as long as the room holds, whatever the name's length.

@@ -10,6 +10,7 @@
 #include "engine/platform/localization.h"
 #include "game/data/application.h"
 #include "game/shell/game.h"
+#include "game/shell/window_helpers.h"
 
 namespace {
 
@@ -84,6 +85,11 @@ void gcWindow_Players::OnLoadGui(pugi::xml_node) {
     newButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_NEW));
     deleteButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_DELETE));
     selectButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_SELECT));
+    // A long name is cut with an ellipsis in its row rather than running past the list.
+    if (list)
+        list->fitRow = [](const KES::KC_LETTER_FONT& font, const std::wstring& name, int room) {
+            return gcFitName(font, L"%s", name, room);
+        };
 }
 
 void gcWindow_Players::OnShowStarted() {
