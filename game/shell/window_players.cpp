@@ -57,11 +57,16 @@ KCWindow* gcWindow_ConfirmEx::Create() {
 
 void gcWindow_ConfirmEx::OnLoadSettings(pugi::xml_node node) {
     fontName = node.attribute("font_extra_text").as_string();
+    extraTextWidth = node.attribute("extra_text_width").as_int();
 }
 
 void gcWindow_ConfirmEx::OnOpen() {
     gcGameData* data = gcApplication::Instance().GameData();
     font = data && !fontName.empty() ? data->fonts.Find(fontName) : nullptr;
+}
+
+std::wstring gcWindow_ConfirmEx::ShownExtraText() const {
+    return font ? gcFitName(*font, L"%s", extraText, extraTextWidth) : extraText;
 }
 
 void gcWindow_ConfirmEx::Draw() {
@@ -70,7 +75,7 @@ void gcWindow_ConfirmEx::Draw() {
     const KES::KE_HOT_SPOT anchor = font->hotSpot;
     font->hotSpot = KES::HS_MID;
     // The name is data, never a format.
-    font->Draw(liveTransform->position.x, liveTransform->position.y, L"%s", extraText);
+    font->Draw(liveTransform->position.x, liveTransform->position.y, L"%s", ShownExtraText());
     font->hotSpot = anchor;
 }
 

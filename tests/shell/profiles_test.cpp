@@ -781,7 +781,7 @@ TEST_P(ProfileScreens, EveryWindow) {
 // Names as long as a profile may have, in wide letters of both alphabets, are cut with an ellipsis
 // inside their rows: nothing of them is drawn past the list box. A short name is whole. (The name
 // box stops at its own width, but players.xml can hold any name a profile may have.)
-TEST_P(ProfileScreens, LongNamesAreCutWithAnEllipsisInTheirRows) {
+TEST_P(ProfileScreens, LongNamesAreCutWithAnEllipsisInTheListAndTheDeleteQuestion) {
     SetLanguage(GetParam());
     ASSERT_TRUE(ToTitle());
     std::wstring widestCyrillic, widestLatin, mixed;
@@ -833,6 +833,39 @@ TEST_P(ProfileScreens, LongNamesAreCutWithAnEllipsisInTheirRows) {
             if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
         }
     EXPECT_EQ(differing, 0) << "pixels of the names right of the list box";
+
+    // The delete question names the profile on a line of its own, cut the same way inside its box.
+    ClickRow(widestCyrillic);
+    ASSERT_TRUE(Press("Players", gcWindow_Players::ID_DELETE));
+    ASSERT_TRUE(Shows("Players_Confirm_Del"));
+    auto* confirm = dynamic_cast<gcWindow_ConfirmEx*>(Window("Players_Confirm_Del"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(confirm->font, nullptr);
+    EXPECT_EQ(confirm->extraText, widestCyrillic);
+    const std::wstring shown = confirm->ShownExtraText();
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(shown.back(), L'\u2026');
+    EXPECT_EQ(widestCyrillic.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    const KES::KC_GUI_OBJECT* question = Widget("Players_Confirm_Del", KCWindow_Confirm::ID_MESSAGE);
+    ASSERT_NE(question, nullptr);
+    const std::optional<shell_test::Rect> panel = WidgetRect(question->parent);
+    ASSERT_TRUE(panel.has_value());
+    EXPECT_LE(confirm->font->GetLineWidth(shown), confirm->extraTextWidth);
+    EXPECT_LT(confirm->extraTextWidth, static_cast<int>(panel->width));
+    RunFrames(4);
+    Screenshot("43-players-delete-long-name");
+    const shell_test::Image named = CaptureFrame();
+    confirm->SetExtraText(L"A");
+    const shell_test::Image short_ = CaptureFrame();
+    confirm->SetExtraText(widestCyrillic);
+    differing = 0;
+    for (int y = 0; y < named.height; ++y)
+        for (int x = 0; x < named.width; ++x) {
+            if (x >= panel->x && x < panel->x + panel->width) continue;
+            const shell_test::Pixel a = named.At(x, y), b = short_.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the name beside the question's box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreens, ::testing::Values("en", "ru"));
