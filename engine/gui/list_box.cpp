@@ -111,6 +111,18 @@ float KC_GUI_LISTBOX::PanelHeight() const {
     return panel->sprite ? panel->sprite->Height() : 0.0f;
 }
 
+int KC_GUI_LISTBOX::TextRoom() const {
+    const float pw = PanelWidth();
+    const float margin = marginDivisor != 0 ? pw / static_cast<float>(marginDivisor) : pw;
+    return std::max(0, static_cast<int>(pw - 2.0f * margin) - leftMargin);
+}
+
+std::wstring KC_GUI_LISTBOX::ShownText(std::size_t item) const {
+    if (item >= items.size()) return {};
+    if (!fitRow || !font) return items[item];
+    return fitRow(*font, items[item], TextRoom());
+}
+
 void KC_GUI_LISTBOX::Draw() {
     if (!created) return;
     panel->Draw();
@@ -142,7 +154,7 @@ void KC_GUI_LISTBOX::Draw() {
         }
         const int x = static_cast<int>(originX) + leftMargin;
         const int y = static_cast<int>(static_cast<float>(r * i) + originY) + upperMargin;
-        font->DrawText(x, y, items[static_cast<std::size_t>(item)]);
+        font->DrawText(x, y, ShownText(static_cast<std::size_t>(item)));
     }
 }
 

@@ -3,6 +3,7 @@
 // tree), one of which is selected by a click or by releasing the up and down arrows while the
 // pointer is over the list. When there are more rows than fit, the rows shown follow the selection.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     std::int32_t leftMargin = 0;
     std::int32_t upperMargin = 0;
     std::int32_t firstShownRow = 0;  // the item drawn in the top row
+    // Shortens a row's text to the room it has, in pixels of the font; unset, rows are drawn whole.
+    // The items keep their whole texts: only what is drawn changes.
+    std::function<std::wstring(const KC_LETTER_FONT& font, const std::wstring& text, int room)> fitRow;
 
     KC_GUI_LISTBOX(int id, const std::string& selectionTexture, const std::string& panelTexture,
                    const std::string& scrollBarTexture, const std::string& fontTexture,
@@ -63,6 +67,10 @@ public:
     // A count of 0 means no limit.
     void SetRowTexture(const std::string& name, int count);
     void SetFontColor(KS_COLOR32 color);
+    // The width a row's text may take: the panel less its margins on both sides and the left margin.
+    int TextRoom() const;
+    // The item's text as its row draws it; empty for an item that is not there.
+    std::wstring ShownText(std::size_t item) const;
 
     void Draw() override;
     KS_GUI_EVENT* OnMouseUp() override;

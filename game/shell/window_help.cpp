@@ -6,6 +6,7 @@
 #include "game/data/application.h"
 #include "game/shell/game.h"
 #include "game/shell/window_helpers.h"
+#include "game/shell/window_ingame.h"
 
 namespace {
 
@@ -83,7 +84,16 @@ void gcWindow_HelpEx::OnClick(int id) {
 }
 
 void gcWindow_HelpEx::OnItemClick(KCPagesItem*) {
-    if (_name == "Help_Solving") gcStartFade(this, &gcWindow_HelpEx::StartTutorial);
+    if (_name != "Help_Solving") return;
+    // The tutorial closes the level under the help: it is left as "Leave level" leaves it.
+    if (gcLevelInPlay())
+        gcWindow_GameMenu::AskLeave(this, &gcWindow_HelpEx::OnLeaveAnswer);
+    else
+        gcStartFade(this, &gcWindow_HelpEx::StartTutorial);
+}
+
+void gcWindow_HelpEx::OnLeaveAnswer(void* self, bool yes) {
+    if (yes) gcWindow_GameMenu::Leave(self, &gcWindow_HelpEx::StartTutorial);
 }
 
 void gcWindow_HelpEx::StartTutorial(void* object) {

@@ -37,4 +37,8 @@ public:
 
     // The fade has covered the screen: on to the tutorial list.
     static void StartTutorial(void* window);
+
+private:
+    // The answer to the leave question a page click asks over a level in play.
+    static void OnLeaveAnswer(void* self, bool yes);
 };

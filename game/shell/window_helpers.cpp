@@ -6,6 +6,7 @@
 #include "engine/core/string_utils.h"
 #include "engine/core/timed_actions.h"
 #include "engine/graphics/font.h"
+#include "engine/graphics/letter_font.h"
 #include "engine/graphics/animation.h"
 #include "engine/gui/confirm_window.h"
 #include "engine/gui/image.h"
@@ -14,6 +15,7 @@
 #include "engine/gui/window_manager.h"
 #include "game/data/application.h"
 #include "game/data/game_player.h"
+#include "game/shell/game.h"
 
 gcApplication& gcApp() {
     return gcApplication::Instance();
@@ -149,6 +151,11 @@ void gcEndFade() {
     if (windows->IsOpen(fade)) fade->Hide(false);
 }
 
+bool gcLevelInPlay() {
+    const gcGame* game = gcTheGame();
+    return game != nullptr && game->Gameplay().running && !game->Gameplay().finished;
+}
+
 unsigned gcCurrentLevelNumber() {
     gcGameData* data = gcData();
     const KCPack* pack = data ? data->packs.CurrentPack() : nullptr;
@@ -166,6 +173,14 @@ std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std
                        int maxWidth) {
     // A glyphless ellipsis would count no width: three dots then.
     const std::wstring ellipsis = font.FindGlyph(0x2026) != nullptr ? L"\u2026" : L"...";
+    return gcFitName([&font](std::wstring_view line) { return font.GetLineWidth(line); }, ellipsis, format,
+                     name, maxWidth);
+}
+
+std::wstring gcFitName(const KES::KC_LETTER_FONT& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth) {
+    // Without its own glyph the ellipsis would be drawn as "?": three dots then.
+    const std::wstring ellipsis = font.GetAdvance(0x2026) > 0 ? L"\u2026" : L"...";
     return gcFitName([&font](std::wstring_view line) { return font.GetLineWidth(line); }, ellipsis, format,
                      name, maxWidth);
 }

@@ -17,6 +17,9 @@ class gcGame;
 class gcPlayer;
 class KCPackStore;
 class KCFont;
+namespace KES {
+class KC_LETTER_FONT;
+}
 
 namespace KES {
 class KC_GUI_WLABEL;
@@ -52,6 +55,9 @@ void gcFitBesideCaption(const KES::KC_GUI_WLABEL& caption, KES::KC_GUI_WLABEL& n
 // fits, otherwise cut at the end and closed with an ellipsis. No limit when maxWidth is 0 or less.
 std::wstring gcFitName(const KCFont& font, const std::wstring& format, const std::wstring& name,
                        int maxWidth);
+// The same in a letter font (the line and list boxes' fonts).
+std::wstring gcFitName(const KES::KC_LETTER_FONT& font, const std::wstring& format, const std::wstring& name,
+                       int maxWidth);
 // The same with the formatted line measured by lineWidth and the given ellipsis. The measured
 // lines stay about as long as the room holds, whatever the name's length.
 std::wstring gcFitName(const std::function<int(std::wstring_view)>& lineWidth, const std::wstring& ellipsis,
@@ -79,3 +85,5 @@ void gcEndFade();
 // The level text "number" of the current level as unsigned, 0 without one.
 unsigned gcCurrentLevelNumber();
 bool gcCurrentPackIsTutorial();
+// A level is on show and not yet won or lost: leaving it throws its progress away.
+bool gcLevelInPlay();

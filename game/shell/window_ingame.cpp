@@ -39,8 +39,7 @@ void FillTitle(KCWindow* window, int id, std::wstring& format) {
 
 // A level that has ended (won or lost) must not be paused, resumed or restarted from the menu.
 bool LevelFinishing() {
-    gcGame* game = gcTheGame();
-    return game == nullptr || !game->Gameplay().running || game->Gameplay().finished;
+    return !gcLevelInPlay();
 }
 
 void PlayStarSound(const char* name) {
@@ -140,8 +139,7 @@ void gcWindow_GameMenu::OnClick(int id) {
                        &gcWindow_GameMenu::OnRestartAnswer);
             break;
         case ID_LEAVE:
-            gcAskYesNo(tutorial ? "Confirm_Close_Lvl_Tutor" : "Confirm_Close_Lvl", this,
-                       &gcWindow_GameMenu::OnLeaveAnswer);
+            AskLeave(this, &gcWindow_GameMenu::OnLeaveAnswer);
             break;
         case ID_OPTIONS:
             windows->ShowWindow("Options", false);
@@ -163,16 +161,23 @@ void gcWindow_GameMenu::OnRestartAnswer(void* self, bool yes) {
     static_cast<gcWindow_GameMenu*>(self)->Hide(false);
 }
 
-void gcWindow_GameMenu::OnLeaveAnswer(void* self, bool yes) {
-    if (!yes) return;
+void gcWindow_GameMenu::AskLeave(void* object, void (*answer)(void*, bool)) {
+    gcAskYesNo(gcCurrentPackIsTutorial() ? "Confirm_Close_Lvl_Tutor" : "Confirm_Close_Lvl", object, answer);
+}
+
+void gcWindow_GameMenu::Leave(void* object, void (*covered)(void*)) {
     gcGame* game = gcTheGame();
     if (game == nullptr) return;
     game->LoseHeart();
-    if (!gcStartFade(self, &gcWindow_GameMenu::OnLeaveCovered)) {
-        OnLeaveCovered(self);
+    if (!gcStartFade(object, covered)) {
+        covered(object);
         return;
     }
     if (gcEditionInt("free") != 0) game->ShowAd("from_game_to_menu");
+}
+
+void gcWindow_GameMenu::OnLeaveAnswer(void* self, bool yes) {
+    if (yes) Leave(self, &gcWindow_GameMenu::OnLeaveCovered);
 }
 
 void gcWindow_GameMenu::OnLeaveCovered(void* self) {

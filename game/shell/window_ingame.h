@@ -44,6 +44,12 @@ public:
     void OnUpdate() override;
     void OnClick(int id) override;
 
+    // The question "Leave level" asks (the tutorial pack has its own); (object, answer) hears it.
+    static void AskLeave(void* object, void (*answer)(void*, bool));
+    // Leaves the level as "Leave level" does: its heart is paid, then covered(object) runs once
+    // the fade covers the screen (at once without the fade) and must end with gcEndFade.
+    static void Leave(void* object, void (*covered)(void*));
+
 private:
     // Shown over a level that has already ended (a focus loss during its finish): it leaves again.
     bool m_leaveAtOnce = false;

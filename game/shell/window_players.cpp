@@ -10,6 +10,7 @@
 #include "engine/platform/localization.h"
 #include "game/data/application.h"
 #include "game/shell/game.h"
+#include "game/shell/window_helpers.h"
 
 namespace {
 
@@ -56,11 +57,16 @@ KCWindow* gcWindow_ConfirmEx::Create() {
 
 void gcWindow_ConfirmEx::OnLoadSettings(pugi::xml_node node) {
     fontName = node.attribute("font_extra_text").as_string();
+    extraTextWidth = node.attribute("extra_text_width").as_int();
 }
 
 void gcWindow_ConfirmEx::OnOpen() {
     gcGameData* data = gcApplication::Instance().GameData();
     font = data && !fontName.empty() ? data->fonts.Find(fontName) : nullptr;
+}
+
+std::wstring gcWindow_ConfirmEx::ShownExtraText() const {
+    return font ? gcFitName(*font, L"%s", extraText, extraTextWidth) : extraText;
 }
 
 void gcWindow_ConfirmEx::Draw() {
@@ -69,7 +75,7 @@ void gcWindow_ConfirmEx::Draw() {
     const KES::KE_HOT_SPOT anchor = font->hotSpot;
     font->hotSpot = KES::HS_MID;
     // The name is data, never a format.
-    font->Draw(liveTransform->position.x, liveTransform->position.y, L"%s", extraText);
+    font->Draw(liveTransform->position.x, liveTransform->position.y, L"%s", ShownExtraText());
     font->hotSpot = anchor;
 }
 
@@ -84,6 +90,11 @@ void gcWindow_Players::OnLoadGui(pugi::xml_node) {
     newButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_NEW));
     deleteButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_DELETE));
     selectButton = dynamic_cast<KES::KC_GUI_BUTTON5*>(gui->root->FindById(ID_SELECT));
+    // A long name is cut with an ellipsis in its row rather than running past the list.
+    if (list)
+        list->fitRow = [](const KES::KC_LETTER_FONT& font, const std::wstring& name, int room) {
+            return gcFitName(font, L"%s", name, room);
+        };
 }
 
 void gcWindow_Players::OnShowStarted() {

@@ -17,12 +17,15 @@ class KC_GUI_BUTTON5;
 class gcWindow_ConfirmEx : public KCWindow_Confirm {
 public:
     std::wstring extraText;
-    std::string fontName;  // settings attribute "font_extra_text"
+    std::string fontName;    // settings attribute "font_extra_text"
+    int extraTextWidth = 0;  // settings attribute "extra_text_width": the line's room; 0, no limit
     KCFont* font = nullptr;
 
     static KCWindow* Create();
 
     void SetExtraText(const std::wstring& text) { extraText = text; }
+    // The extra line as drawn: cut with an ellipsis when it is wider than its room.
+    std::wstring ShownExtraText() const;
 
     void OnLoadSettings(pugi::xml_node node) override;
     void OnOpen() override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/art/help_boards.h"
@@ -114,6 +115,31 @@ TEST(HelpLine, ShowsWhatLineLogicDeducesFromItsNumbers) {
         std::string deduced;
         for (Cell c : line) deduced += c == Cell::Filled ? '#' : c == Cell::Empty ? 'x' : '.';
         EXPECT_EQ(deduced, tip.after) << tip.picture;
+    }
+}
+
+// The hint's trail ends on the cell the hint opened (the one outlined in gold): its last dot lies in
+// that cell, and no dot lies on another opened cell, where the trail would seem to end instead.
+TEST(HintPicture, TheTrailEndsOnTheCellTheHintOpened) {
+    const help_boards::HintFlight& flight = help_boards::HintFlightPicture();
+    const auto& boards = help_boards::Boards();
+    const auto board = std::find_if(boards.begin(), boards.end(), [&](const help_boards::Board& b) {
+        return std::string(b.picture) == flight.picture;
+    });
+    ASSERT_NE(board, boards.end());
+    const std::pair<int, int> hint = help_boards::HintCell(*board);
+    ASSERT_GE(hint.first, 0) << "no cell opened by a hint";
+    const nonogram::Clues clues = help_boards::CluesOf(*board);
+    const help_boards::Placement grid =
+        help_boards::PlaceBoard(*board, flight.cell, flight.clue, flight.boardCentre.x, flight.boardCentre.y);
+    const std::vector<help_boards::Point> trail = help_boards::HintTrail(flight, *board);
+    ASSERT_GE(trail.size(), 2u);
+    EXPECT_EQ(grid.CellAt(trail.back(), clues.width, clues.height), hint);
+    for (std::size_t i = 0; i < trail.size(); ++i) {
+        const auto [column, row] = grid.CellAt(trail[i], clues.width, clues.height);
+        if (column < 0 || std::pair(column, row) == hint) continue;
+        EXPECT_EQ(board->marks[row][column], '.')
+            << "dot " << i << " lies on the opened cell at column " << column << ", row " << row;
     }
 }
 

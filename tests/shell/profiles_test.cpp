@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -775,6 +776,96 @@ TEST_P(ProfileScreens, EveryWindow) {
         }
         from = window;
     }
+}
+
+// Names as long as a profile may have, in wide letters of both alphabets, are cut with an ellipsis
+// inside their rows: nothing of them is drawn past the list box. A short name is whole. (The name
+// box stops at its own width, but players.xml can hold any name a profile may have.)
+TEST_P(ProfileScreens, LongNamesAreCutWithAnEllipsisInTheListAndTheDeleteQuestion) {
+    SetLanguage(GetParam());
+    ASSERT_TRUE(ToTitle());
+    std::wstring widestCyrillic, widestLatin, mixed;
+    for (int i = 0; i < static_cast<int>(gcWindow_Players::kMaxNameLength); ++i) {
+        widestCyrillic += W("Щ");
+        widestLatin += L'W';
+        mixed += i % 2 == 0 ? W("Ж") : L"M";
+    }
+    for (const std::wstring& name : {widestCyrillic, widestLatin, mixed, std::wstring(L"Ann")}) {
+        ASSERT_TRUE(gcWindow_Players::IsNameFree(name));
+        ASSERT_NE(Game()->CreatePlayer(name), nullptr);
+    }
+    OpenPlayers();
+    KES::KC_GUI_LISTBOX* list = List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->items.size(), 5u);
+    ASSERT_NE(list->font, nullptr);
+    const std::optional<shell_test::Rect> box = WidgetRect("Players", gcWindow_Players::ID_LIST);
+    ASSERT_TRUE(box.has_value());
+    Shot("39-players-long-names");
+
+    for (std::size_t i = 0; i < list->items.size(); ++i) {
+        const std::wstring& name = list->items[i];
+        const std::wstring shown = list->ShownText(i);
+        SCOPED_TRACE(KES::ToUtf8(name));
+        EXPECT_LE(list->font->GetLineWidth(shown), list->TextRoom());
+        if (list->font->GetLineWidth(name) <= list->TextRoom()) {
+            EXPECT_EQ(shown, name);
+        } else {
+            ASSERT_GT(shown.size(), 1u);
+            const std::wstring kept = shown.substr(0, shown.size() - 1);
+            EXPECT_EQ(shown.back(), L'\u2026');
+            EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << "not the name's beginning";
+        }
+    }
+    EXPECT_EQ(list->ShownText(4), L"Ann");
+    EXPECT_LT(list->TextRoom(), static_cast<int>(box->width));
+
+    // What is drawn right of the list box is what short names leave there.
+    const shell_test::Image drawn = CaptureFrame();
+    const std::vector<std::wstring> names = list->items;
+    list->items.assign(names.size(), L"A");
+    const shell_test::Image plain = CaptureFrame();
+    list->items = names;
+    int differing = 0;
+    for (int y = static_cast<int>(box->y); y < static_cast<int>(box->y + box->height); ++y)
+        for (int x = static_cast<int>(box->x + box->width); x < drawn.width; ++x) {
+            const shell_test::Pixel a = drawn.At(x, y), b = plain.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the names right of the list box";
+
+    // The delete question names the profile on a line of its own, cut the same way inside its box.
+    ClickRow(widestCyrillic);
+    ASSERT_TRUE(Press("Players", gcWindow_Players::ID_DELETE));
+    ASSERT_TRUE(Shows("Players_Confirm_Del"));
+    auto* confirm = dynamic_cast<gcWindow_ConfirmEx*>(Window("Players_Confirm_Del"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NE(confirm->font, nullptr);
+    EXPECT_EQ(confirm->extraText, widestCyrillic);
+    const std::wstring shown = confirm->ShownExtraText();
+    ASSERT_GT(shown.size(), 1u);
+    EXPECT_EQ(shown.back(), L'\u2026');
+    EXPECT_EQ(widestCyrillic.compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0);
+    const KES::KC_GUI_OBJECT* question = Widget("Players_Confirm_Del", KCWindow_Confirm::ID_MESSAGE);
+    ASSERT_NE(question, nullptr);
+    const std::optional<shell_test::Rect> panel = WidgetRect(question->parent);
+    ASSERT_TRUE(panel.has_value());
+    EXPECT_LE(confirm->font->GetLineWidth(shown), confirm->extraTextWidth);
+    EXPECT_LT(confirm->extraTextWidth, static_cast<int>(panel->width));
+    RunFrames(4);
+    Screenshot("43-players-delete-long-name");
+    const shell_test::Image named = CaptureFrame();
+    confirm->SetExtraText(L"A");
+    const shell_test::Image short_ = CaptureFrame();
+    confirm->SetExtraText(widestCyrillic);
+    differing = 0;
+    for (int y = 0; y < named.height; ++y)
+        for (int x = 0; x < named.width; ++x) {
+            if (x >= panel->x && x < panel->x + panel->width) continue;
+            const shell_test::Pixel a = named.At(x, y), b = short_.At(x, y);
+            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "pixels of the name beside the question's box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ProfileScreens, ::testing::Values("en", "ru"));

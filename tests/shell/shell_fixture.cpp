@@ -21,6 +21,7 @@
 #include "engine/gui/button.h"
 #include "engine/gui/checkbox.h"
 #include "engine/gui/gui.h"
+#include "engine/gui/list_box.h"
 #include "engine/gui/panel.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
@@ -206,6 +207,7 @@ const KES::KS_HIT_SHAPE* HitShapeOf(const KES::KC_GUI_OBJECT* widget) {
     if (const auto* box = dynamic_cast<const KES::KC_GUI_CHECKBOX5*>(widget)) return box->hitShape;
     if (const auto* ios = dynamic_cast<const KES::KC_GUI_CHECKBOX_IOS*>(widget)) return ios->hitShape;
     if (const auto* panel = dynamic_cast<const KES::KC_GUI_PANEL_BASE*>(widget)) return panel->hitShape;
+    if (const auto* list = dynamic_cast<const KES::KC_GUI_LISTBOX*>(widget)) return list->listArea;
     return nullptr;
 }
 

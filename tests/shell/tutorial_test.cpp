@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gui/confirm_window.h"
 #include "engine/gui/image.h"
 #include "engine/gui/window.h"
 #include "engine/gui/window_manager.h"
@@ -18,6 +19,9 @@
 #include "game/gameplay/element.h"
 #include "game/shell/game.h"
 #include "game/shell/tutorial.h"
+#include "game/shell/window_ingame.h"
+#include "game/shell/window_options.h"
+#include "game/shell/window_packs.h"
 #include "game_steps.h"
 
 namespace {
@@ -268,6 +272,84 @@ TEST_P(TutorialPlay, PauseMenuCoversTheLessonAndTakesItsClicks) {
     EXPECT_FALSE(Game()->Gameplay().paused);
     ASSERT_TRUE(Tap("Tutorial_lvl01_01", 3));
     ASSERT_NO_FATAL_FAILURE(ReachStep("Tutorial_lvl01_02", ""));
+    Quit();
+}
+
+// The solving help's page leads into the tutorial list, which closes the level under the help: a
+// level in play is left only as "Leave level" leaves it, asked first and for its heart (with none
+// left, for nothing), and kept whole when the player says no. Outside a level the page leads
+// straight on.
+TEST_P(TutorialPlay, TheSolvingHelpLeavesALevelOnlyAsLeaveLevelDoes) {
+    SetLanguage(GetParam());
+    ASSERT_NO_FATAL_FAILURE(ToPacks());
+    const auto toSolvingHelp = [this](const char* from, int options) {
+        ASSERT_TRUE(Tap(from, options));
+        ASSERT_TRUE(WaitForWindow("Options"));
+        ASSERT_TRUE(Tap("Options", gcWindow_Options::ID_HELP));
+        ASSERT_TRUE(WaitForWindow("Help"));
+        ASSERT_TRUE(Tap("Help", 3));
+        ASSERT_TRUE(WaitForWindow("Help_Solving"));
+        ASSERT_TRUE(Settle());
+    };
+    const auto clickPage = [this] {
+        Click(330, 420);
+        RunFrames(2);
+    };
+    for (const bool heartsLeft : {true, false}) {
+        SCOPED_TRACE(heartsLeft ? "hearts left" : "no hearts left");
+        ASSERT_NO_FATAL_FAILURE(ToFirstLevel());
+        const shell_test::LevelCells cells = shell_test::CurrentLevelCells(*Data());
+        ASSERT_FALSE(cells.picture.empty());
+        const auto [column, row] = cells.picture.front();
+        ClickCell(cells, column, row);
+        RunFrames(10);
+        ASSERT_TRUE(Opened(column, row));
+        if (!heartsLeft)
+            while (Player()->health.count > 0) Player()->health.LoseHeart();
+        const int hearts = Player()->health.count;
+        const std::optional<shell_test::Rect> pause =
+            WidgetRect(Game()->Gameplay().controls.Pause().widget.get());
+        ASSERT_TRUE(pause.has_value());
+        Click(pause->CenterX(), pause->CenterY());
+        ASSERT_TRUE(WaitForWindow("GP_Menu"));
+        ASSERT_NO_FATAL_FAILURE(toSolvingHelp("GP_Menu", gcWindow_GameMenu::ID_OPTIONS));
+
+        // No: the level stays as it was, paused under the help.
+        clickPage();
+        ASSERT_TRUE(WaitForWindow("Confirm_Close_Lvl"));
+        if (heartsLeft) Screenshot("86-solving-help-leave");
+        ASSERT_TRUE(Tap("Confirm_Close_Lvl", KCWindow_Confirm::ID_NO));
+        ASSERT_TRUE(WaitForWindowGone("Confirm_Close_Lvl"));
+        RunFrames(30);
+        EXPECT_TRUE(IsShown("Help_Solving"));
+        EXPECT_FALSE(IsOpen("Tutorial"));
+        EXPECT_TRUE(Game()->Gameplay().running);
+        EXPECT_TRUE(Game()->Gameplay().paused);
+        EXPECT_TRUE(Opened(column, row));
+        EXPECT_EQ(Player()->health.count, hearts);
+
+        // Yes: the heart "Leave level" takes, then the tutorial list.
+        clickPage();
+        ASSERT_TRUE(WaitForWindow("Confirm_Close_Lvl"));
+        ASSERT_TRUE(Tap("Confirm_Close_Lvl", KCWindow_Confirm::ID_YES));
+        ASSERT_TRUE(WaitForWindow("Tutorial"));
+        ASSERT_TRUE(WaitForWindowGone("Fade_Transition"));
+        EXPECT_FALSE(Game()->Gameplay().running);
+        EXPECT_EQ(Player()->health.count, heartsLeft ? hearts - 1 : 0);
+        for (const char* gone : {"GP_Menu", "Options", "Help", "Help_Solving"})
+            EXPECT_FALSE(IsOpen(gone)) << gone;
+
+        ASSERT_TRUE(Tap("Sidebar", gcWindow_Sidebar::ID_PACKS));
+        ASSERT_TRUE(WaitForWindow("Packs"));
+    }
+
+    // Outside a level nothing is lost: no question, no heart.
+    const int hearts = Player()->health.count;
+    ASSERT_NO_FATAL_FAILURE(toSolvingHelp("Sidebar", gcWindow_Sidebar::ID_OPTIONS));
+    clickPage();
+    ASSERT_TRUE(WaitForWindow("Tutorial"));
+    EXPECT_FALSE(IsOpen("Confirm_Close_Lvl"));
+    EXPECT_EQ(Player()->health.count, hearts);
     Quit();
 }
 

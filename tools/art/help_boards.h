@@ -3,7 +3,10 @@
 // has made on it so far; its clue numbers are the runs of the picture, and a number is crossed out
 // once every cell of its run is filled, as on a real board. make_help_art draws them, and the level
 // tests check them with the line solver.
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/levels/nonogram_solver.h"
@@ -158,6 +161,101 @@ inline std::vector<std::vector<bool>> CrossedOut(const Board& board) {
             crossed[line].push_back(allAre(run.start, run.start + run.length, nonogram::Cell::Filled));
     }
     return crossed;
+}
+
+// ---- Where the pictures put things ---------------------------------------------------------------
+
+struct Point {
+    float x = 0.0f, y = 0.0f;
+};
+
+// Where a board's grid lies in its picture: its top-left corner and the size of a cell, and how
+// many numbers deep the row and column numbers stand before it.
+struct Placement {
+    float left = 0.0f, top = 0.0f, cell = 0.0f;
+    std::size_t rowDepth = 0, colDepth = 0;
+    Point Corner(int column, int row) const { return {left + column * cell, top + row * cell}; }
+    Point Centre(int column, int row) const {
+        return {left + (column + 0.5f) * cell, top + (row + 0.5f) * cell};
+    }
+    // The cell under a point, or {-1, -1} off the grid of that many columns and rows.
+    std::pair<int, int> CellAt(Point p, int columns, int rows) const {
+        const int column = p.x < left ? -1 : static_cast<int>((p.x - left) / cell);
+        const int row = p.y < top ? -1 : static_cast<int>((p.y - top) / cell);
+        if (column < 0 || row < 0 || column >= columns || row >= rows) return {-1, -1};
+        return {column, row};
+    }
+};
+
+// The numbers a line shows: its clue, or one 0 for a line without picture cells.
+inline nonogram::Clue ShownNumbers(const nonogram::Clues& clues, int line) {
+    const nonogram::Clue& clue = nonogram::ClueOfLine(clues, line);
+    return clue.empty() ? nonogram::Clue{0} : clue;
+}
+
+// The grid of a board drawn with cells of `cell` pixels and `clue` pixels for each number, the
+// whole block of numbers and grid centred on (cx, cy).
+inline Placement PlaceBoard(const Board& board, float cell, float clue, float cx, float cy) {
+    const nonogram::Clues clues = CluesOf(board);
+    std::size_t rowDepth = 0, colDepth = 0;
+    if (board.showClues) {
+        for (int r = 0; r < clues.height; ++r) rowDepth = std::max(rowDepth, ShownNumbers(clues, r).size());
+        for (int c = 0; c < clues.width; ++c)
+            colDepth = std::max(colDepth, ShownNumbers(clues, clues.height + c).size());
+    }
+    const float gridW = clues.width * cell, gridH = clues.height * cell;
+    return {cx - (gridW + rowDepth * clue) / 2 + rowDepth * clue,
+            cy - (gridH + colDepth * clue) / 2 + colDepth * clue, cell, rowDepth, colDepth};
+}
+
+// The hints picture: a hint flies from the bulb to the cell it opens (the board's 'h' mark), along a
+// curve of dots that ends on that cell.
+struct HintFlight {
+    const char* picture;
+    Point boardCentre;  // the board's block is drawn centred here
+    float cell;
+    float clue;
+    Point bulb;
+    float bulbRadius;
+    Point control;  // the curve's control point: it comes in from below, over cells not yet opened
+    int dots;
+};
+
+inline const HintFlight& HintFlightPicture() {
+    static const HintFlight flight{.picture = "hints.png",
+                                   .boardCentre = {180, 120},
+                                   .cell = 34,
+                                   .clue = 22,
+                                   .bulb = {58, 200},
+                                   .bulbRadius = 30,
+                                   .control = {140, 150},
+                                   .dots = 9};
+    return flight;
+}
+
+// The cell a board's hint opened (its 'h' mark), or {-1, -1}.
+inline std::pair<int, int> HintCell(const Board& board) {
+    for (int row = 0; row < static_cast<int>(board.marks.size()); ++row) {
+        const std::size_t column = board.marks[row].find('h');
+        if (column != std::string::npos) return {static_cast<int>(column), row};
+    }
+    return {-1, -1};
+}
+
+// The centres of the trail's dots, from just above the bulb to the middle of the cell the hint opened.
+inline std::vector<Point> HintTrail(const HintFlight& flight, const Board& board) {
+    const Placement grid =
+        PlaceBoard(board, flight.cell, flight.clue, flight.boardCentre.x, flight.boardCentre.y);
+    const auto [column, row] = HintCell(board);
+    const Point from{flight.bulb.x, flight.bulb.y - flight.bulbRadius - 2};
+    const Point to = grid.Centre(column, row);
+    std::vector<Point> dots;
+    for (int i = 1; i <= flight.dots; ++i) {
+        const float t = static_cast<float>(i) / flight.dots, u = 1 - t;
+        dots.push_back({u * u * from.x + 2 * u * t * flight.control.x + t * t * to.x,
+                        u * u * from.y + 2 * u * t * flight.control.y + t * t * to.y});
+    }
+    return dots;
 }
 
 }  // namespace help_boards

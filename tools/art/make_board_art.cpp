@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "paint.h"
 
 namespace {
 
@@ -57,11 +56,15 @@ struct Image {
         p[3] = outA;
     }
 
+    // Written as every art tool writes its pictures: empty pixels beside a shape take its colour.
     bool Write(const std::filesystem::path& path) const {
         std::vector<std::uint8_t> bytes(rgba.size());
         for (std::size_t i = 0; i < rgba.size(); ++i)
             bytes[i] = static_cast<std::uint8_t>(std::lround(std::clamp(rgba[i], 0.0f, 1.0f) * 255.0f));
-        return stbi_write_png(path.string().c_str(), width, height, 4, bytes.data(), width * 4) != 0;
+        std::vector<bool> painted(rgba.size() / 4);
+        for (std::size_t i = 0; i < painted.size(); ++i) painted[i] = rgba[i * 4 + 3] > 0.0f;
+        paint::BleedColour(bytes, width, height, std::move(painted));
+        return paint::WritePng(path, width, height, bytes);
     }
 };
 

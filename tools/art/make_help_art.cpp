@@ -116,20 +116,13 @@ void DrawBoard(Image& image, const help_boards::Board& board, const Scale& scale
     const std::vector<std::vector<bool>> crossed = help_boards::CrossedOut(board);
     const int rows = allClues.height;
     const int cols = allClues.width;
-    // A line without picture cells shows a 0, as on the board.
-    auto numbers = [&](int line) {
-        const nonogram::Clue& clue = nonogram::ClueOfLine(allClues, line);
-        return clue.empty() ? nonogram::Clue{0} : clue;
-    };
-    std::size_t rowDepth = 0, colDepth = 0;
-    if (board.showClues) {
-        for (int r = 0; r < rows; ++r) rowDepth = std::max(rowDepth, numbers(r).size());
-        for (int c = 0; c < cols; ++c) colDepth = std::max(colDepth, numbers(rows + c).size());
-    }
+    auto numbers = [&](int line) { return help_boards::ShownNumbers(allClues, line); };
+    const help_boards::Placement grid = help_boards::PlaceBoard(board, scale.cell, scale.clue, cx, cy);
+    const std::size_t rowDepth = grid.rowDepth, colDepth = grid.colDepth;
     const float s = scale.cell;
     const float gridW = cols * s, gridH = rows * s;
-    const float left = cx - (gridW + rowDepth * scale.clue) / 2 + rowDepth * scale.clue;
-    const float top = cy - (gridH + colDepth * scale.clue) / 2 + colDepth * scale.clue;
+    const float left = grid.left;
+    const float top = grid.top;
 
     // Clue strips.
     if (rowDepth)
@@ -293,24 +286,25 @@ Image DrawErrors() {
     return image;
 }
 
-// A hint flies from the bulb to a cell; bonus cells and coins.
+// A hint flies from the bulb to the cell it opens; bonus cells and coins.
 Image DrawHints() {
     Image image = Card();
-    DrawBoard(image, BoardOf("hints.png"), {.cell = 34}, 180, 120);
+    const help_boards::HintFlight& flight = help_boards::HintFlightPicture();
+    const help_boards::Board& board = BoardOf(flight.picture);
+    DrawBoard(image, board, {.cell = flight.cell, .clue = flight.clue}, flight.boardCentre.x,
+              flight.boardCentre.y);
     // The bulb.
-    const float bx = 58, by = 200;
-    image.Shadow(Circle(bx, by, 30), 0, 3, 5, 0x40000000);
-    image.Fill(Circle(bx, by, 30), kAccent);
+    const float bx = flight.bulb.x, by = flight.bulb.y, br = flight.bulbRadius;
+    image.Shadow(Circle(bx, by, br), 0, 3, 5, 0x40000000);
+    image.Fill(Circle(bx, by, br), kAccent);
     image.Fill(Circle(bx, by - 5, 13), kGold);
     image.Fill(RoundBox(bx - 7, by + 7, 14, 10, 2), kWhite);
     image.Fill(Stroke(bx - 7, by + 12, bx + 7, by + 12, 1.5f), kCrossGrey);
-    // Its path to the opened cell.
-    const float ex = 163, ey = 69, qx = 70, qy = 70;  // the hint cell and the curve's control point
-    for (int i = 1; i < 9; ++i) {
-        const float t = i / 10.0f, u = 1 - t;
-        const float x = u * u * bx + 2 * u * t * qx + t * t * ex,
-                    y = u * u * (by - 32) + 2 * u * t * qy + t * t * ey;
-        image.Fill(Circle(x, y, 3.0f), WithAlpha(kGold, 0.5f + 0.5f * t));
+    // Its path to the opened cell, growing stronger towards it.
+    const std::vector<help_boards::Point> trail = help_boards::HintTrail(flight, board);
+    for (std::size_t i = 0; i < trail.size(); ++i) {
+        const float t = static_cast<float>(i + 1) / static_cast<float>(trail.size());
+        image.Fill(Circle(trail[i].x, trail[i].y, 3.0f), WithAlpha(kGold, 0.5f + 0.5f * t));
     }
     // Coins.
     for (int i = 0; i < 3; ++i) {

@@ -279,6 +279,49 @@ struct Clip {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // x1/y1 < 0: to the picture's edge
 };
 
+// Gives empty pixels next to a shape the shape's colour (alpha stays 0), so that filtering
+// between a shape's edge and the empty pixels beside it does not darken the edge. `out` holds
+// straight-alpha 8-bit RGBA rows; `known` tells the pixels that any shape touched.
+inline void BleedColour(std::vector<std::uint8_t>& out, int width, int height, std::vector<bool> known) {
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<bool> next = known;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                if (known[at]) continue;
+                int sum[3] = {0, 0, 0}, count = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+                        const std::size_t n = static_cast<std::size_t>(ny) * width + nx;
+                        if (!known[n]) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += out[n * 4 + c];
+                        ++count;
+                    }
+                if (count == 0) continue;
+                for (int c = 0; c < 3; ++c)
+                    out[at * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
+                next[at] = true;
+            }
+        known.swap(next);
+    }
+}
+
+// Writes straight-alpha 8-bit RGBA rows as a PNG at zlib level 9, the same bytes at every run;
+// pictures that are opaque everywhere are written as RGB.
+inline bool WritePng(const std::filesystem::path& path, int width, int height,
+                     const std::vector<std::uint8_t>& out) {
+    bool opaque = true;
+    for (std::size_t i = 3; i < out.size() && opaque; i += 4) opaque = out[i] == 255;
+    stbi_write_png_compression_level = 9;
+    if (!opaque) return stbi_write_png(path.string().c_str(), width, height, 4, out.data(), width * 4) != 0;
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(out.size() / 4 * 3);
+    for (std::size_t i = 0; i < out.size(); i += 4) rgb.insert(rgb.end(), {out[i], out[i + 1], out[i + 2]});
+    return stbi_write_png(path.string().c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+}
+
 class Image {
 public:
     Image() = default;
@@ -409,54 +452,14 @@ public:
                     std::lround(alpha > 0.0f ? std::clamp(rgba_[i + c] / alpha, 0.0f, 1.0f) * 255.0f : 0.0f));
             out[i + 3] = static_cast<std::uint8_t>(std::lround(alpha * 255.0f));
         }
-        BleedColour(out);
+        std::vector<bool> painted(rgba_.size() / 4);
+        for (std::size_t i = 0; i < painted.size(); ++i) painted[i] = rgba_[i * 4 + 3] > 0.0f;
+        BleedColour(out, width_, height_, std::move(painted));
         return out;
     }
 
-    // Gives empty pixels next to a shape the shape's colour (alpha stays 0), so that filtering
-    // between a shape's edge and the empty pixels beside it does not darken the edge.
-    void BleedColour(std::vector<std::uint8_t>& out) const {
-        std::vector<bool> known(out.size() / 4);
-        for (std::size_t i = 0; i < known.size(); ++i) known[i] = rgba_[i * 4 + 3] > 0.0f;
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<bool> next = known;
-            for (int y = 0; y < height_; ++y)
-                for (int x = 0; x < width_; ++x) {
-                    const std::size_t at = static_cast<std::size_t>(y) * width_ + x;
-                    if (known[at]) continue;
-                    int sum[3] = {0, 0, 0}, count = 0;
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const int nx = x + dx, ny = y + dy;
-                            if (nx < 0 || ny < 0 || nx >= width_ || ny >= height_) continue;
-                            const std::size_t n = static_cast<std::size_t>(ny) * width_ + nx;
-                            if (!known[n]) continue;
-                            for (int c = 0; c < 3; ++c) sum[c] += out[n * 4 + c];
-                            ++count;
-                        }
-                    if (count == 0) continue;
-                    for (int c = 0; c < 3; ++c)
-                        out[at * 4 + c] = static_cast<std::uint8_t>((sum[c] + count / 2) / count);
-                    next[at] = true;
-                }
-            known.swap(next);
-        }
-    }
-
-    // Writes a PNG with straight alpha; pictures that are opaque everywhere are written as RGB.
-    bool Write(const std::filesystem::path& path) const {
-        std::vector<std::uint8_t> out = Bytes();
-        bool opaque = true;
-        for (std::size_t i = 3; i < out.size() && opaque; i += 4) opaque = out[i] == 255;
-        stbi_write_png_compression_level = 9;
-        if (!opaque)
-            return stbi_write_png(path.string().c_str(), width_, height_, 4, out.data(), width_ * 4) != 0;
-        std::vector<std::uint8_t> rgb;
-        rgb.reserve(out.size() / 4 * 3);
-        for (std::size_t i = 0; i < out.size(); i += 4)
-            rgb.insert(rgb.end(), {out[i], out[i + 1], out[i + 2]});
-        return stbi_write_png(path.string().c_str(), width_, height_, 3, rgb.data(), width_ * 3) != 0;
-    }
+    // Writes a PNG with straight alpha (see WritePng).
+    bool Write(const std::filesystem::path& path) const { return WritePng(path, width_, height_, Bytes()); }
 
 private:
     template <typename F>
