@@ -131,13 +131,8 @@ bool IsHeadless(const std::string& driver) {
 bool DriverAsked(const std::string& driver) {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (!asked) return false;
-    const std::string names = asked;
-    for (std::size_t start = 0; start <= names.size();) {
-        std::size_t end = names.find(',', start);
-        if (end == std::string::npos) end = names.size();
-        if (SDL_strcasecmp(names.substr(start, end - start).c_str(), driver.c_str()) == 0) return true;
-        start = end + 1;
-    }
+    for (const std::string& name : Split(asked, ','))
+        if (SDL_strcasecmp(name.c_str(), driver.c_str()) == 0) return true;
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/platform/repository.h"
 #include "engine/platform/window.h"
 #include "game/data/application.h"
+#include "game/shell/window_helpers.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ bool LoadFont(KCFont& font, const std::string& name, std::vector<const KES::KS_T
     const bool loaded = font.Load(description, texture, KCFont::LIBRARY_GLYPH_SLOTS);
     KES::ReleaseXmlResource(description);
     return loaded;
-}
-
-// The text cut to the width with an ellipsis at its end.
-std::wstring Shorten(const KCFont& font, std::wstring text, float width) {
-    if (font.GetLineWidth(text) <= width) return text;
-    while (!text.empty() && font.GetLineWidth(text + kEllipsis) > width) text.pop_back();
-    return text + kEllipsis;
 }
 
 std::wstring OkText() {
@@ -130,7 +124,7 @@ void gcNoticeBox::Abandon() {
 
 void gcNoticeBox::Layout(const std::string& caption, const std::string& text, const std::wstring& okText) {
     const float room = TextWidth();
-    m_page.caption = Shorten(m_bold, KES::ToWide(caption), room);
+    m_page.caption = gcFitName(m_bold, L"%s", KES::ToWide(caption), static_cast<int>(room));
     m_page.okText = okText;
     const auto measure = [this](std::wstring_view line) { return m_text.GetLineWidth(line); };
     m_page.lines = KES::WrapText(KES::ToWide(text), static_cast<int>(room), measure);
