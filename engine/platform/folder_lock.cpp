@@ -8,13 +8,10 @@
 
 namespace KES {
 
-KEFolderLock KC_FOLDER_LOCK::Take(const std::string& path) {
+KEFolderLock KC_FOLDER_LOCK::Take(const std::string& folder) {
     Release();
     // Closed on exec: a program the game starts (a link opened at exit) must not keep the lock.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-    // A folder the player may only read still locks through an existing file.
-    if (fd < 0 && (errno == EACCES || errno == EROFS))
-        fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return KEFolderLock::Unavailable;
     int result = 0;
     do {

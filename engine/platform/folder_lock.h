@@ -1,7 +1,7 @@
 #pragma once
-// One process at a time on a folder: an advisory lock (flock) on a file in it, held while the object
-// lives. The system drops the lock with the process however it ends, so a killed holder blocks
-// nothing: the file it leaves is simply locked again by the next one.
+// One process at a time on a folder: an advisory lock (flock) on the folder itself, held while the
+// object lives. Nothing is written into the folder, so nothing it holds can stand in the lock's way,
+// and the system drops the lock with the process however it ends: a killed holder blocks nothing.
 #include <string>
 
 namespace KES {
@@ -9,7 +9,7 @@ namespace KES {
 enum class KEFolderLock {
     Held,         // this object holds the lock
     Busy,         // another holder has it (another process, or another object of this one)
-    Unavailable,  // the file cannot be opened or the file system does not lock; errno tells why
+    Unavailable,  // the folder cannot be opened or its file system does not lock; errno tells why
 };
 
 class KC_FOLDER_LOCK {
@@ -19,9 +19,9 @@ public:
     KC_FOLDER_LOCK& operator=(const KC_FOLDER_LOCK&) = delete;
     ~KC_FOLDER_LOCK() { Release(); }
 
-    // Locks the file at path (created when missing; its folder must exist), without waiting. The
-    // file's contents are never read or written. A lock held before is released first.
-    KEFolderLock Take(const std::string& path);
+    // Locks the folder at path (which must exist; a link to a folder locks that folder), without
+    // waiting. A lock held before is released first.
+    KEFolderLock Take(const std::string& folder);
     void Release();
     bool Held() const { return m_fd >= 0; }
 

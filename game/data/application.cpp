@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include <pugixml.hpp>
@@ -249,7 +251,8 @@ void gcApplication::ApplyFullscreen() {
     bool sideBars = false;
     bool topBottomBars = false;
     if (known) {
-        if (static_cast<float>(desktopHeight) / kLogicalHeight > static_cast<float>(desktopWidth) / kLogicalWidth)
+        if (static_cast<float>(desktopHeight) / kLogicalHeight >
+            static_cast<float>(desktopWidth) / kLogicalWidth)
             topBottomBars = true;
         else
             sideBars = true;
@@ -387,10 +390,18 @@ bool gcApplication::LockUserFolder() {
     // Without a user folder nothing is saved, so there is nothing to share.
     const std::string folder = GetUserFolder();
     if (folder.empty()) return true;
-    // A folder that cannot be made, or a lock the file system does not keep, is told at the first
-    // save or not at all: neither is a game already running.
+    // A folder that cannot be made is told at the first save, a lock the file system does not keep
+    // only here: neither is a game already running.
     if (!KES::KC_FILE_SYSTEM::MakeDirectories(folder)) return true;
-    if (m_userFolderLock.Take(folder + kLockFile) != KES::KEFolderLock::Busy) return true;
+    const KES::KEFolderLock lock = m_userFolderLock.Take(folder);
+    if (lock == KES::KEFolderLock::Held) return true;
+    if (lock == KES::KEFolderLock::Unavailable) {
+        std::fprintf(
+            stderr,
+            "The user folder %s cannot be locked (%s): another game started on it will not be stopped\n",
+            folder.c_str(), std::strerror(errno));
+        return true;
+    }
     KES::ShowMessageBox(m_data->strings.Get("windowname_txt_premium"), m_data->strings.Get(kAlreadyRunning));
     return false;
 }

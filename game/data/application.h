@@ -72,9 +72,6 @@ class gcApplication {
 public:
     static constexpr int kLogicalWidth = 1024;
     static constexpr int kLogicalHeight = 768;
-    // In the user folder: held by the running game, so that a second one on the folder stops.
-    static constexpr const char* kLockFile = "game.lock";
-
     static gcApplication& Instance();
 
     // Three empty maps, a new game data object, and the window click sound routed to the game's

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,9 +193,9 @@ TEST_F(Startup, FocusHooksDoNothingWhileLoading) {
 TEST_F(Startup, NoHookOutlivesTheGameObject) {
     ASSERT_TRUE(StartToTitle());
     EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
-    for (KES::KS_CALLBACK* hook : {KES::OnUpdate, KES::OnRender, KES::OnInit, KES::OnKeyDown, KES::OnKeyUp,
-                                   KES::OnMouseMove, KES::OnShutdown, KES::OnQuit, KES::OnDeactivate,
-                                   KES::OnActivate})
+    for (KES::KS_CALLBACK* hook :
+         {KES::OnUpdate, KES::OnRender, KES::OnInit, KES::OnKeyDown, KES::OnKeyUp, KES::OnMouseMove,
+          KES::OnShutdown, KES::OnQuit, KES::OnDeactivate, KES::OnActivate})
         EXPECT_EQ(hook, nullptr);
     EXPECT_EQ(gcGetGame(), nullptr);
     // A late focus change reaches nothing.
@@ -322,7 +323,8 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "kes_start_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
-        fs::copy(std::string(KES_SOURCE_DIR) + "/Resources", root + "/Resources", fs::copy_options::recursive);
+        fs::copy(std::string(KES_SOURCE_DIR) + "/Resources", root + "/Resources",
+                 fs::copy_options::recursive);
         home = root + "/home";
         userFolder = home + "/Kestra/PictureLogic/";
         WriteFile(userFolder + "players.xml", kPlayers);
@@ -504,13 +506,13 @@ INSTANTIATE_TEST_SUITE_P(Displays, NoDisplay,
 // Another process holding the user folder's lock as a running game does, until it is killed.
 class LockHolder {
 public:
-    explicit LockHolder(const std::string& path) {
+    explicit LockHolder(const std::string& folder) {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return;
         m_pid = fork();
         if (m_pid == 0) {
             // Only calls that are safe in the child of a threaded process.
-            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             const char taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
             if (write(ready[1], &taken, 1) != 1) _exit(1);
             for (;;) pause();
@@ -546,7 +548,7 @@ std::map<std::string, std::string> FolderBytes(const std::string& folder) {
     return files;
 }
 
-class OneGamePerFolder : public Startup, public ::testing::WithParamInterface<const char*> {
+class UserFolderGames : public Startup {
 protected:
     // Each user file and its backup, written by hand so that any rewrite or rotation shows.
     static std::string WriteUserFiles() {
@@ -564,12 +566,14 @@ protected:
     }
 };
 
+class OneGamePerFolder : public UserFolderGames, public ::testing::WithParamInterface<const char*> {};
+
 // Another game holds the folder: this start ends before the loop, says why in the player's language
 // and leaves every file as it was.
 TEST_P(OneGamePerFolder, ASecondStartEndsWithItsMessageAndTouchesNoFile) {
     SetLanguage(GetParam());
     const std::string folder = WriteUserFiles();
-    LockHolder runningGame(folder + gcApplication::kLockFile);
+    LockHolder runningGame(folder);
     ASSERT_TRUE(runningGame.Holds());
     const auto before = FolderBytes(folder);
 
@@ -604,22 +608,98 @@ TEST_P(OneGamePerFolder, TheProgramStartedBesideARunningGameEndsAndTouchesNoFile
 
 INSTANTIATE_TEST_SUITE_P(Languages, OneGamePerFolder, ::testing::Values("en", "ru"));
 
-// A game killed while it held the folder leaves its lock file behind but no lock: the next start
-// runs, holds the folder while it runs and gives it up when it ends.
+// A game killed while it held the folder leaves nothing behind and no lock: the next start runs,
+// holds the folder while it runs and gives it up when it ends.
 TEST_F(Startup, AKilledGameBlocksNothingAndTheNextOneHoldsTheFolder) {
-    const std::string lock = KES::UserDataFolder("Kestra", "PictureLogic") + gcApplication::kLockFile;
+    const std::string folder = KES::UserDataFolder("Kestra", "PictureLogic");
     WritePlayers();
+    const auto before = FolderBytes(folder);
     {
-        LockHolder killedGame(lock);
+        LockHolder killedGame(folder);
         ASSERT_TRUE(killedGame.Holds());
         killedGame.Kill();
     }
-    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_EQ(FolderBytes(folder), before);
     ASSERT_TRUE(StartToTitle());
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
-    EXPECT_FALSE(LockHolder(lock).Holds());
+    EXPECT_FALSE(LockHolder(folder).Holds());
     EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
-    EXPECT_TRUE(LockHolder(lock).Holds());
+    EXPECT_TRUE(LockHolder(folder).Holds());
 }
 
+// What the user folder may hold where a lock file would lie ("game.lock", the name older builds
+// locked): none of it lets a second game start beside a running one, and none of it is touched.
+struct LockPlaceCase {
+    const char* name;
+    void (*make)(const std::string& path);
+    fs::file_type type;
+};
+
+const LockPlaceCase kLockPlaces[] = {
+    {"Nothing", [](const std::string&) {}, fs::file_type::not_found},
+    {"AFile", [](const std::string& path) { WriteFile(path, "left over"); }, fs::file_type::regular},
+    {"AFolder", [](const std::string& path) { fs::create_directory(path); }, fs::file_type::directory},
+    {"ADanglingLink", [](const std::string& path) { fs::create_symlink(path + ".gone", path); },
+     fs::file_type::symlink},
+    {"ALinkIntoAMissingFolder",
+     [](const std::string& path) { fs::create_symlink(path + ".missing/game.lock", path); },
+     fs::file_type::symlink},
+    {"AnUnreadableFile",
+     [](const std::string& path) {
+         WriteFile(path, "");
+         fs::permissions(path, fs::perms::none);
+     },
+     fs::file_type::regular},
+    {"AFifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, fs::file_type::fifo},
+};
+
+class LockPlace : public UserFolderGames, public ::testing::WithParamInterface<LockPlaceCase> {};
+
+TEST_P(LockPlace, TheProgramStartedBesideARunningGameIsRefused) {
+    const LockPlaceCase& place = GetParam();
+    SetLanguage("en");
+    const std::string folder = WriteUserFiles();
+    const std::string lockPlace = folder + "game.lock";
+    place.make(lockPlace);
+    ASSERT_EQ(fs::symlink_status(lockPlace).type(), place.type);
+    const char* const userFiles[] = {"players.xml", "players.xml.bak", "game.xml", "game.xml.bak"};
+    std::map<std::string, std::string> before;
+    for (const char* name : userFiles) before[name] = ReadFile(folder + name);
+    ASSERT_TRUE(StartToTitle());
+
+    const RunOutcome second = RunGame(TestRoot(), std::getenv("XDG_DATA_HOME"));
+    ASSERT_TRUE(second.exited) << second.errors;
+    EXPECT_NE(second.status, 0);
+    const auto [caption, text] = RefusalWords();
+    EXPECT_NE(second.errors.find("[" + caption + "] " + text), std::string::npos) << second.errors;
+    for (const char* name : userFiles) EXPECT_EQ(ReadFile(folder + name), before[name]) << name;
+    EXPECT_EQ(fs::symlink_status(lockPlace).type(), place.type);
+
+    RunFrames(5);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(InTheLocksPlace, LockPlace, ::testing::ValuesIn(kLockPlaces),
+                         [](const ::testing::TestParamInfo<LockPlaceCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A user folder that cannot be locked (here one the player may enter and write but not read, so it
+// cannot be opened) still plays, and the start says on standard error that it cannot keep a second
+// game off.
+TEST_F(UserFolderGames, AFolderThatCannotBeLockedStillPlaysAndSaysSo) {
+    if (geteuid() == 0) GTEST_SKIP() << "root opens every folder";
+    const std::string folder = WriteUserFiles();
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+    ::testing::internal::CaptureStderr();
+    const bool started = StartToTitle();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    fs::permissions(folder, fs::perms::owner_all);
+    ASSERT_TRUE(started);
+    EXPECT_NE(errors.find("The user folder " + folder + " cannot be locked"), std::string::npos) << errors;
+    ASSERT_NE(Data()->players.GetCurrentPlayer(), nullptr);
+    EXPECT_EQ(Data()->players.GetCurrentPlayer()->name, L"Anna");
+    EXPECT_EQ(Quit(), KES::APP_EXIT_OK);
+}
 }  // namespace
