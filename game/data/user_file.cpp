@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/format.h"
+#include "engine/core/regular_file.h"
 #include "engine/core/string_utils.h"
 #include "engine/platform/localization.h"
 #include "game/data/game_player.h"
@@ -38,16 +39,22 @@ std::string BrokenFileName(const std::string& path) {
 }
 
 // Missing only when nothing at all stands at path: a link to nowhere is still somebody's file.
-KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
+// error is the reason for Unreadable.
+KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes, int& error) {
+    error = 0;
     struct stat link {};
-    if (lstat(path.c_str(), &link) != 0)
-        return errno == ENOENT ? KEUserFile::Missing : KEUserFile::Unreadable;
-    // Not blocking: a pipe in the file's place must not hang the start.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return KEUserFile::Unreadable;
+    if (lstat(path.c_str(), &link) != 0) {
+        error = errno;
+        return error == ENOENT ? KEUserFile::Missing : KEUserFile::Unreadable;
+    }
+    // A pipe in the file's place must not hang the start: it is refused before any read.
+    const int fd = KES::OpenRegularFile(path);
+    if (fd < 0) {
+        error = errno == EINVAL ? kNotARegularFile : errno;  // EINVAL: no regular file, no folder
+        return KEUserFile::Unreadable;
+    }
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (!ok && S_ISDIR(info.st_mode)) errno = EISDIR;
+    bool ok = fstat(fd, &info) == 0;
     if (ok && static_cast<std::uintmax_t>(info.st_size) > kMaxUserFileSize) {
         close(fd);
         return KEUserFile::TooLarge;
@@ -66,9 +73,8 @@ KEUserFile ReadBytes(const std::string& path, std::vector<char>& bytes) {
             }
         }
     }
-    const int error = errno;
+    if (!ok) error = errno;
     close(fd);
-    errno = error;
     return ok ? KEUserFile::Read : KEUserFile::Unreadable;
 }
 
@@ -77,9 +83,9 @@ gsUserFileRead Parse(const std::string& path, pugi::xml_document& document, cons
     document.reset();
     std::vector<char> bytes;
     gsUserFileRead result;
-    errno = 0;
-    result.status = ReadBytes(path, bytes);
-    result.error = result.status == KEUserFile::Unreadable ? errno : 0;
+    int error = 0;
+    result.status = ReadBytes(path, bytes, error);
+    result.error = result.status == KEUserFile::Unreadable ? error : 0;
     if (result.status != KEUserFile::Read) return result;
     // The size was bounded by the read: what the cost check refuses is the markup.
     if (!KES::XmlCostAcceptable(bytes.data(), bytes.size())) {
@@ -155,6 +161,7 @@ std::string UserFileText(const KES::KC_LOCALIZATION* strings, std::string_view k
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error) {
     static constexpr std::pair<int, const char*> kReasons[] = {
         {0, "userfiles_txt_why_unknown"},
+        {kNotARegularFile, "userfiles_txt_why_not_a_file"},
         {ENOENT, "userfiles_txt_why_missing"},
         {ELOOP, "userfiles_txt_why_link_loop"},
         {EACCES, "userfiles_txt_why_permission"},

@@ -26,10 +26,14 @@ enum class KEUserFile {
     NotMovable,     // unusable (see found) and could not be moved aside
 };
 
+// gsUserFileRead::error when a pipe, a device or a socket stands in the file's place: no errno
+// names that, and FileErrorText tells it in words of its own.
+constexpr int kNotARegularFile = -1;
+
 struct gsUserFileRead {
     KEUserFile status = KEUserFile::Missing;
     KEUserFile found = KEUserFile::Missing;  // what was wrong with a file moved aside or not movable
-    int error = 0;                           // errno for Unreadable
+    int error = 0;                           // errno (or kNotARegularFile) for Unreadable
     std::string movedAside;                  // set for MovedAside
 };
 
@@ -39,7 +43,8 @@ constexpr std::size_t kMaxUserFileSize = KES::MAX_XML_SIZE;
 // Reads path into document. With root given, a document whose root element has another name is
 // damaged like one that does not parse. Only Missing and MovedAside leave the path free to be
 // written.
-gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document, const char* root = nullptr);
+gsUserFileRead ReadUserFile(const std::string& path, pugi::xml_document& document,
+                            const char* root = nullptr);
 
 // Reads a backup ("players.xml.bak"). One that is there but cannot be used, for whatever reason, is
 // moved aside like a damaged file: the next save would otherwise replace it. Read, Missing,
@@ -89,6 +94,6 @@ std::string UserFileProblem(const KES::KC_LOCALIZATION* strings, const gsUserFil
 // one that was read or missing.
 std::string UserBackupNotice(const KES::KC_LOCALIZATION* strings, const std::string& path,
                              const gsUserFileRead& backup);
-// Why a file operation failed with errno error, in the table's language: every reason has its own
-// words, and one without gives its number, never the system's own (English) text.
+// Why a file operation failed with errno error (or kNotARegularFile), in the table's language: every
+// reason has its own words, and one without gives its number, never the system's own (English) text.
 std::string FileErrorText(const KES::KC_LOCALIZATION* strings, int error);

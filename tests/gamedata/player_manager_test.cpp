@@ -462,7 +462,8 @@ TEST_F(PlayerManagerTest, WhatAProfileLacksComesFromTheTemplate) {
 
     WritePlayers(
         "<Players><player name=\"bare\"/>"
-        "<player name=\"own\"><playeritems><item name=\"life\" count=\"2\"/><item name=\"error\" count=\"0\"/>"
+        "<player name=\"own\"><playeritems><item name=\"life\" count=\"2\"/><item name=\"error\" "
+        "count=\"0\"/>"
         "</playeritems><packs><pack name=\"pack01\"><param key=\"is_lock\" value=\"1\"/></pack></packs>"
         "<health count=\"1\" time_refill_heart=\"60\"/></player></Players>");
     KCPlayerManager manager;
@@ -492,7 +493,8 @@ TEST_F(PlayerManagerTest, WhatAProfileLacksComesFromTheTemplate) {
 // A well-formed file beyond what the game reads is kept and named for what it is.
 TEST_F(PlayerManagerTest, AFileTooLargeToReadIsKeptAndToldAsTooLarge) {
     std::string text = "<Players current=\"p0\">";
-    const std::string profile = "<player name=\"p\"><levels>" + std::string(20000, ' ') + "</levels></player>";
+    const std::string profile =
+        "<player name=\"p\"><levels>" + std::string(20000, ' ') + "</levels></player>";
     for (int i = 0; text.size() <= kMaxUserFileSize; ++i) text += profile;
     text += "</Players>";
     WritePlayers(text);
@@ -512,8 +514,9 @@ TEST_F(PlayerManagerTest, AFileTooLargeToReadIsKeptAndToldAsTooLarge) {
 // A name that is not valid UTF-8 in the file is written back as valid UTF-8, with U+FFFD for the
 // bytes that had no meaning, so that other tools can read the file.
 TEST_F(PlayerManagerTest, ANameOfInvalidUtf8IsSavedAsValidUtf8) {
-    WritePlayers("<Players current=\"\xED\xA0\x80x\"><player name=\"\xED\xA0\x80x\"/>"
-                 "<player name=\"a\xC0\xAF\xFF\"/></Players>");
+    WritePlayers(
+        "<Players current=\"\xED\xA0\x80x\"><player name=\"\xED\xA0\x80x\"/>"
+        "<player name=\"a\xC0\xAF\xFF\"/></Players>");
     KCPlayerManager manager;
     ASSERT_TRUE(manager.Load(folder));
     ASSERT_TRUE(manager.Save(folder));
@@ -523,7 +526,8 @@ TEST_F(PlayerManagerTest, ANameOfInvalidUtf8IsSavedAsValidUtf8) {
     const std::string replaced = "\xEF\xBF\xBD";
     EXPECT_EQ(std::string(root.attribute("current").as_string()), replaced + replaced + replaced + "x");
     std::vector<std::string> names;
-    for (const pugi::xml_node player : root.children("player")) names.push_back(player.attribute("name").as_string());
+    for (const pugi::xml_node player : root.children("player"))
+        names.push_back(player.attribute("name").as_string());
     EXPECT_EQ(names, (std::vector<std::string>{replaced + replaced + replaced + "x",
                                                "a" + replaced + replaced + replaced}));
 }
@@ -699,7 +703,8 @@ TEST(FileErrorTexts, EveryReasonReadsInThePlayersLanguage) {
                                                  {ENFILE, "userfiles_txt_why_too_many_open"},
                                                  {EIO, "userfiles_txt_why_io"},
                                                  {ENOMEM, "userfiles_txt_why_no_memory"},
-                                                 {0, "userfiles_txt_why_unknown"}};
+                                                 {0, "userfiles_txt_why_unknown"},
+                                                 {kNotARegularFile, "userfiles_txt_why_not_a_file"}};
     for (const char* language : {"en", "ru"}) {
         const KES::KC_LOCALIZATION& strings = Strings(language);
         std::set<std::string> told;
@@ -708,7 +713,9 @@ TEST(FileErrorTexts, EveryReasonReadsInThePlayersLanguage) {
             ASSERT_NE(expected, key) << language;
             const std::string text = FileErrorText(&strings, error);
             EXPECT_EQ(text, expected) << language << " " << error;
-            EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << language << " " << text;
+            if (error > 0) {
+                EXPECT_EQ(text.find(std::strerror(error)), std::string::npos) << language << " " << text;
+            }
             told.insert(text);
         }
         // Two errors share a text only where they mean the same to the player.

@@ -50,6 +50,15 @@ void LoadEnglish(KES::KC_LOCALIZATION& strings) {
     strings.Load(document);
 }
 
+// A row of the English table.
+std::string EnglishText(const char* key) {
+    static KES::KC_LOCALIZATION strings;
+    if (strings.RowCount() == 0) LoadEnglish(strings);
+    const std::string text = strings.Get(key);
+    EXPECT_NE(text, key);
+    return text;
+}
+
 // How the file stands on the disk before the game starts.
 enum class Disk {
     Missing,
@@ -62,15 +71,18 @@ enum class Disk {
     LinkBelowAFile,
     NoPermission,
     WrongRoot,
-    TooLarge
+    TooLarge,
+    Pipe,
+    Device
 };
 
 struct Case {
     const char* label;
     Disk disk;
-    bool savesAllowed;  // the next save writes the file
-    bool movedAside;    // the old contents are kept beside it under a name of their own
-    bool told;          // the player sees a box
+    bool savesAllowed;             // the next save writes the file
+    bool movedAside;               // the old contents are kept beside it under a name of their own
+    bool told;                     // the player sees a box
+    const char* reason = nullptr;  // the table's key of the reason the box gives
 };
 
 const Case kCases[] = {
@@ -82,7 +94,9 @@ const Case kCases[] = {
     {"folder", Disk::Folder, false, false, true},
     {"link loop", Disk::LinkLoop, false, false, true},
     {"link below a file", Disk::LinkBelowAFile, false, false, true},
-    {"no permission", Disk::NoPermission, false, false, true},
+    {"no permission", Disk::NoPermission, false, false, true, "userfiles_txt_why_permission"},
+    {"pipe", Disk::Pipe, false, false, true, "userfiles_txt_why_not_a_file"},
+    {"device", Disk::Device, false, false, true, "userfiles_txt_why_not_a_file"},
 };
 
 // One of the two files with what the game does to it: read at start, write at save.
@@ -151,6 +165,11 @@ protected:
                 std::ofstream(path, std::ios::binary) << good;
                 fs::permissions(path, fs::perms::none);
                 return true;
+            case Disk::Pipe:
+                return mkfifo(path.c_str(), 0644) == 0;
+            case Disk::Device:
+                fs::create_symlink("/dev/null", path);
+                return true;
             case Disk::WrongRoot:
                 return false;  // written by the caller, who knows the root
             case Disk::TooLarge: {
@@ -170,6 +189,7 @@ protected:
         const fs::file_status status = fs::symlink_status(path, ec);
         if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path, ec).string();
         if (fs::is_directory(status)) return "folder";
+        if (fs::is_fifo(status)) return "pipe";  // reading it would wait for a writer
         if (!fs::exists(status)) return "nothing";
         struct stat st {};
         stat(path.c_str(), &st);
@@ -200,6 +220,12 @@ protected:
             EXPECT_EQ(!g_Boxes.empty(), c.told);
             if (c.told) {
                 EXPECT_NE(g_Boxes.front().find(path), std::string::npos) << g_Boxes.front();
+                if (c.reason) {
+                    EXPECT_NE(g_Boxes.front().find(EnglishText(c.reason)), std::string::npos)
+                        << g_Boxes.front();
+                }
+                EXPECT_EQ(g_Boxes.front().find(EnglishText("userfiles_txt_why_unknown")), std::string::npos)
+                    << g_Boxes.front();
             }
 
             const std::vector<std::string> aside = BrokenCopies(file.name);
@@ -228,8 +254,10 @@ protected:
     // backup at the first start, and both starts read what it held.
     void RunBackupCases(const UserFile& file) {
         const std::pair<const char*, Disk> states[] = {
-            {"missing", Disk::Missing},      {"good", Disk::Good},          {"truncated", Disk::Truncated},
-            {"wrong root", Disk::WrongRoot}, {"too large", Disk::TooLarge}, {"folder", Disk::Folder},
+            {"missing", Disk::Missing},     {"good", Disk::Good},
+            {"truncated", Disk::Truncated}, {"wrong root", Disk::WrongRoot},
+            {"too large", Disk::TooLarge},  {"folder", Disk::Folder},
+            {"pipe", Disk::Pipe},
         };
         const auto unusable = [](Disk disk) { return disk != Disk::Missing && disk != Disk::Good; };
         const std::string path = UserFolder() + file.name;
@@ -253,8 +281,10 @@ protected:
                 file.load();
                 std::string told;
                 for (const std::string& box : g_Boxes) told += box + "\n";
-                // A file too large or a folder in the file's place stops every save: nothing is touched.
-                const bool savesStopped = main == Disk::TooLarge || main == Disk::Folder;
+                // A file too large, or a folder or a pipe in the file's place, stops every save:
+                // nothing is touched.
+                const bool savesStopped =
+                    main == Disk::TooLarge || main == Disk::Folder || main == Disk::Pipe;
                 if (unusable(main)) {
                     EXPECT_NE(told.find("\"" + path + "\""), std::string::npos) << told;
                 }
@@ -269,6 +299,11 @@ protected:
                 }
                 EXPECT_EQ(told.find("userfiles_txt"), std::string::npos) << "every text is the table's\n"
                                                                          << told;
+                EXPECT_EQ(told.find(EnglishText("userfiles_txt_why_unknown")), std::string::npos) << told;
+                if (main == Disk::Pipe || (kept == Disk::Pipe && !savesStopped)) {
+                    EXPECT_NE(told.find(EnglishText("userfiles_txt_why_not_a_file")), std::string::npos)
+                        << told;
+                }
                 const bool movedAside = main == Disk::Truncated || main == Disk::WrongRoot;
                 const bool restored = (main == Disk::Missing || movedAside) && kept == Disk::Good;
                 if (restored) {
