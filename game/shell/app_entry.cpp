@@ -116,7 +116,14 @@ void gcInstallHooks() {
 }
 
 bool gcCreateEngine() {
-    if (KES::EngineCreate("") < 0) return false;
+    if (KES::EngineCreate("") < 0) {
+        // What the failed start made goes as at a normal end: the window closes and the sound
+        // device is given back. No hook may run once the engine is gone.
+        for (const HookSlot& hook : kHooks) KES::FreeHook(*hook.slot);
+        gcRemoveNoticeBox();
+        KES::EngineDestroy();
+        return false;
+    }
     if (KES::g_Render) KES::g_Render->SetClearColor(0xFF444444);
     return true;
 }

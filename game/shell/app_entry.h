@@ -17,7 +17,8 @@ extern int g_AppState;
 int gcOnAppEntry(void* argument);
 
 // The entry in steps, for a caller that runs the loop itself: the application record and the ten
-// hooks in order; engine creation with an empty title and the clear colour (false when it failed);
+// hooks in order; engine creation with an empty title and the clear colour (false when it failed,
+// the engine then destroyed and the hooks freed);
 // and, once the loop has ended and the shutdown hook ran, the entry's result.
 void gcInstallHooks();
 bool gcCreateEngine();

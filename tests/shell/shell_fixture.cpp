@@ -330,11 +330,6 @@ bool ShellFixture::StartUp() {
     if (!gcCreateEngine()) {
         m_result = KES::APP_EXIT_FAILED;
         m_ended = true;
-        for (KES::KS_CALLBACK** slot :
-             {&KES::OnUpdate, &KES::OnRender, &KES::OnInit, &KES::OnKeyDown, &KES::OnKeyUp, &KES::OnMouseMove,
-              &KES::OnShutdown, &KES::OnQuit, &KES::OnDeactivate, &KES::OnActivate})
-            KES::FreeHook(*slot);
-        KES::EngineDestroy();
         return false;
     }
     return KES::EngineBeginRun();
@@ -430,7 +425,8 @@ void ShellFixture::ReportWait(int maxFrames) const {
     if (KCWindowManager* windows = Running() && !Loading() ? Windows() : nullptr)
         for (const KCWindow* window : windows->openWindows)
             open += " " + window->_name + (window->busy ? "(busy)" : window->shown ? "" : "(hidden)");
-    const std::string end = Running() ? "after " + std::to_string(maxFrames) + " frames" : "the loop ended first";
+    const std::string end =
+        Running() ? "after " + std::to_string(maxFrames) + " frames" : "the loop ended first";
     std::fprintf(stderr, "[ wait     ] gave up: %s, %d drawn in all%s; open:%s\n", end.c_str(), m_frames,
                  Loading() ? ", still loading" : "", open.empty() ? " none" : open.c_str());
 }

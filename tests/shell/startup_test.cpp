@@ -599,6 +599,8 @@ TEST_P(OneGamePerFolder, TheProgramStartedBesideARunningGameEndsAndTouchesNoFile
     EXPECT_NE(second.status, 0);
     const auto [caption, text] = RefusalWords();
     EXPECT_NE(second.errors.find("[" + caption + "] " + text), std::string::npos) << second.errors;
+    // It gave back what it had opened, the sound device among them.
+    EXPECT_EQ(second.errors.find("not closed"), std::string::npos) << second.errors;
     EXPECT_EQ(FolderBytes(folder), before);
 
     RunFrames(5);
