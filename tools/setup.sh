@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build, the game and its tests need.
-# Quiet when everything is already there.
+# Installs, from Debian's packages, whatever the build, the game, the content tools and the tests
+# need. Quiet when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -10,7 +10,8 @@ packages=(
   libpugixml-dev zlib1g-dev libminizip-dev liblzo2-dev libboost-dev
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev llvm
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-dejavu-extra
+  python3
   xvfb
 )
 

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_controls_art <Resources folder>\n");
         return 2;
     }
-    if (!BoldFont().Ok()) return 1;
+    paint::ReadFaces({&BoldFont});
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "data" / "share" / "gameplay";
     std::filesystem::create_directories(folder);
     const std::pair<const char*, Image> pictures[] = {

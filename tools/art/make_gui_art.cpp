@@ -949,7 +949,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path resources(argv[1]);
     const std::filesystem::path gui = resources / "data" / "share" / "image" / "gui";
     const std::filesystem::path loading = resources / "data" / "share" / "image" / "loading";
-    if (!BoldFont().Ok() || !BookFont().Ok()) return 1;
+    ReadFaces({&BoldFont, &BookFont, &CondensedFont});
 
     bool ok = true;
     ok &= Save(TextButton(240, 56, kAccent), gui, "button_wide.png");

@@ -387,6 +387,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_help_art <Resources folder>\n");
         return 2;
     }
+    ReadFaces({&Numbers});
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "data" / "share" / "image" / "help";
     std::filesystem::create_directories(folder);
     const std::pair<const char*, Image> pictures[] = {

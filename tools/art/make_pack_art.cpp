@@ -71,9 +71,7 @@ Image Background(std::uint32_t tint) {
 }
 
 // The "background" value of a pack description, "" when it names none.
-std::string BackgroundId(const fs::path& packFile) {
-    std::ifstream in(packFile);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::string BackgroundId(const std::string& text) {
     const std::string key = "key=\"background\" value=\"";
     const std::size_t at = text.find(key);
     if (at == std::string::npos) return "";
@@ -81,6 +79,20 @@ std::string BackgroundId(const fs::path& packFile) {
     const std::size_t end = text.find('"', begin);
     return end == std::string::npos ? "" : text.substr(begin, end - begin);
 }
+
+bool ReadText(const fs::path& path, std::string& text) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+struct Pack {
+    fs::path folder;
+    std::string background;  // "pack01/image background.png"
+};
 
 }  // namespace
 
@@ -90,23 +102,40 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path resources = argv[1];
-    std::vector<fs::path> packs;
-    for (const fs::directory_entry& entry : fs::directory_iterator(resources))
-        if (entry.is_directory() && fs::exists(entry.path() / "main" / "pack.xml"))
-            packs.push_back(entry.path());
-    std::sort(packs.begin(), packs.end());
+    // A pack folder is one with a main/pack.xml entry; every description is read before the first
+    // picture is written, so one that cannot be read (a broken link, a folder) leaves all as it was.
+    std::vector<Pack> packs;
+    std::error_code error;
+    for (fs::directory_iterator entry(resources, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path description = entry->path() / "main" / "pack.xml";
+        std::error_code ignored;
+        if (!entry->is_directory(ignored) || !fs::exists(fs::symlink_status(description, ignored))) continue;
+        std::string text;
+        if (!ReadText(description, text)) {
+            std::fprintf(stderr, "make_pack_art: cannot read the pack's description %s\n",
+                         description.c_str());
+            return 1;
+        }
+        packs.push_back({entry->path(), BackgroundId(text)});
+    }
+    if (error) {
+        std::fprintf(stderr, "make_pack_art: cannot read the folder %s\n", resources.c_str());
+        return 1;
+    }
+    std::sort(packs.begin(), packs.end(), [](const Pack& a, const Pack& b) { return a.folder < b.folder; });
 
     bool ok = true;
     std::size_t ordinary = 0;
-    for (const fs::path& pack : packs) {
-        // "pack01/image background.png": the folder below Resources, a blank, the file name.
-        const std::string id = BackgroundId(pack / "main" / "pack.xml");
-        const std::size_t blank = id.find(' ');
+    for (const Pack& pack : packs) {
+        // The folder below Resources, a blank, the file name.
+        const std::size_t blank = pack.background.find(' ');
         if (blank == std::string::npos) continue;
-        const bool tutorial = pack.filename().string().rfind("tutorial", 0) == 0;
+        const bool tutorial = pack.folder.filename().string().rfind("tutorial", 0) == 0;
         const std::uint32_t tint =
             tutorial ? kAccent : kTints[ordinary++ % (sizeof(kTints) / sizeof(kTints[0]))];
-        ok &= Save(Background(tint), resources / id.substr(0, blank), id.substr(blank + 1));
+        ok &= Save(Background(tint), resources / pack.background.substr(0, blank),
+                   pack.background.substr(blank + 1));
     }
     return ok ? 0 : 1;
 }

@@ -255,6 +255,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_trophy_art <Resources folder>\n");
         return 2;
     }
+    ReadFaces({&BoldFont});
     const std::filesystem::path image = std::filesystem::path(argv[1]) / "data" / "share" / "image";
     const std::filesystem::path trophies = image / "trophy";
     const std::filesystem::path shop = image / "shop";

@@ -12,12 +12,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -28,7 +31,15 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "../font_faces.h"
+
 namespace paint {
+
+namespace detail {
+inline bool g_written = false;       // a file has been written: too late to stop cleanly
+inline bool g_readingFaces = false;  // within ReadFaces: name every missing face, then stop
+inline bool g_faceMissing = false;
+}  // namespace detail
 
 constexpr float kPi = 3.14159265358979f;
 
@@ -312,6 +323,7 @@ inline void BleedColour(std::vector<std::uint8_t>& out, int width, int height, s
 // pictures that are opaque everywhere are written as RGB.
 inline bool WritePng(const std::filesystem::path& path, int width, int height,
                      const std::vector<std::uint8_t>& out) {
+    detail::g_written = true;
     bool opaque = true;
     for (std::size_t i = 3; i < out.size() && opaque; i += 4) opaque = out[i] == 255;
     stbi_write_png_compression_level = 9;
@@ -478,29 +490,40 @@ private:
 
 // ---- Text --------------------------------------------------------------------------------------
 
-// A TrueType face read at tool time (the DejaVu faces of fonts-dejavu-core).
+// A TrueType face read at tool time: the DejaVu faces of fonts-dejavu-core and fonts-dejavu-extra
+// (tools/font_faces.h), from the folder KES_FONT_FOLDER names, else the system's DejaVu folder.
+// A face that cannot be read stops the tool, naming the file and the Debian package that installs
+// it, so that no picture is written without its text: tools make their faces with ReadFaces at the
+// start of main, before they write anything.
 class Font {
 public:
-    static constexpr const char* kFolder = "/usr/share/fonts/truetype/dejavu/";
-
-    // `file` is a name in kFolder ("DejaVuSans-Bold.ttf") or a path.
+    // `file` is a name in that folder ("DejaVuSans-Bold.ttf") or a path.
     explicit Font(const std::string& file) {
         std::filesystem::path path = file;
-        if (!std::filesystem::exists(path)) path = std::filesystem::path(kFolder) / file;
-        std::ifstream in(path, std::ios::binary);
-        data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        ok_ = !data_.empty() &&
-              stbtt_InitFont(
-                  &info_, reinterpret_cast<const unsigned char*>(data_.data()),
-                  stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(data_.data()), 0)) != 0;
-        if (!ok_) std::fprintf(stderr, "cannot read the font %s\n", path.string().c_str());
+        if (!path.has_parent_path()) path = font_faces::Folder() / file;
+        if (detail::g_written) {
+            // Some pictures are out already: a face made this late could not stop the tool cleanly.
+            std::fprintf(stderr,
+                         "%s: the face %s is made after a picture was written; make it with ReadFaces\n",
+                         program_invocation_short_name, path.string().c_str());
+            std::exit(1);
+        }
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {  // reading a folder would throw
+            std::ifstream in(path, std::ios::binary);
+            data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
+        // stb_truetype reads a font's tables unchecked: anything but a font's header is refused first.
+        const int offset = data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
+        if (offset >= 0 && stbtt_InitFont(&info_, bytes, offset) != 0) return;
+        std::fprintf(stderr, "%s\n", font_faces::CannotRead(program_invocation_short_name, path).c_str());
+        if (!detail::g_readingFaces) std::exit(1);
+        detail::g_faceMissing = true;
     }
-
-    bool Ok() const { return ok_; }
 
     // Advance width of a UTF-8 line at `pixels` height (the font's ascent minus descent).
     float Measure(const std::string& text, float pixels, float tracking = 0.0f) const {
-        if (!ok_) return 0.0f;
         const float scale = stbtt_ScaleForPixelHeight(&info_, pixels);
         float width = 0.0f;
         int previous = 0;
@@ -519,7 +542,6 @@ public:
     std::vector<float> Mask(const std::string& text, float pixels, float x, float baseline, int width,
                             int height, float tracking = 0.0f) const {
         std::vector<float> mask(static_cast<std::size_t>(width) * height, 0.0f);
-        if (!ok_) return mask;
         const float scale = stbtt_ScaleForPixelHeight(&info_, pixels);
         float pen = x;
         int previous = 0;
@@ -550,7 +572,6 @@ public:
 
     // Height above the baseline of capital letters at `pixels` height.
     float CapHeight(float pixels) const {
-        if (!ok_) return pixels * 0.7f;
         int x0, y0, x1, y1;
         stbtt_GetCodepointBox(&info_, 'H', &x0, &y0, &x1, &y1);
         return static_cast<float>(y1) * stbtt_ScaleForPixelHeight(&info_, pixels);
@@ -578,8 +599,16 @@ private:
 
     std::string data_;
     stbtt_fontinfo info_{};
-    bool ok_ = false;
 };
+
+// Makes every face a tool draws with, given as the functions that hold them, before anything is
+// drawn: each face that cannot be read is named, then the tool stops, having written nothing.
+inline void ReadFaces(std::initializer_list<const Font& (*)()> faces) {
+    detail::g_readingFaces = true;
+    for (const auto face : faces) face();
+    detail::g_readingFaces = false;
+    if (detail::g_faceMissing) std::exit(1);
+}
 
 // How a line of text is laid on a picture.
 struct TextStyle {
@@ -682,6 +711,7 @@ inline Image CoinPicture(int size) {
 
 // Writes a picture under `folder`, reporting a failure; returns whether it was written.
 inline bool Save(const Image& image, const std::filesystem::path& folder, const std::string& name) {
+    detail::g_written = true;
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / name;
     if (image.Write(path)) return true;
@@ -691,6 +721,7 @@ inline bool Save(const Image& image, const std::filesystem::path& folder, const 
 
 // Writes a text file (a picture's description) under `folder`.
 inline bool SaveText(const std::string& text, const std::filesystem::path& folder, const std::string& name) {
+    detail::g_written = true;
     std::filesystem::create_directories(folder);
     std::ofstream out(folder / name, std::ios::binary);
     out << text;

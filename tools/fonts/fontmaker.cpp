@@ -2,7 +2,8 @@
 // transparency (with an optional dark outline or drop shadow baked in), a BMFont-style XML with the
 // glyph rectangles and kerning pairs, and the font list "fonts.xml" that names every font.
 // The output depends only on the font list and the TrueType files: running it twice gives the same
-// bytes.
+// bytes. The list and every face it names are read before anything is written: one that cannot be
+// read is named (a face with the Debian package that installs it) and nothing is written.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 
 #include <pugixml.hpp>
 
+#include "tools/font_faces.h"
 #include "tools/zlib_compress.h"
 
 #define STBIW_ZLIB_COMPRESS ZlibCompress
@@ -75,10 +77,39 @@ bool ReadFile(const fs::path& path, std::vector<unsigned char>& out) {
     return !in.bad();
 }
 
+// A face's bytes, checked to be a TrueType font.
+struct Face {
+    std::vector<unsigned char> bytes;
+    stbtt_fontinfo info{};
+};
+
+// Reads every face the list names before anything is written, naming each that cannot be read
+// (with the Debian package that installs it), so that a missing one leaves the output as it was.
+bool ReadFaces(const std::vector<FontSpec>& specs, const fs::path& ttfDir,
+               std::map<std::string, Face>& faces) {
+    bool ok = true;
+    for (const FontSpec& spec : specs) {
+        if (faces.count(spec.file)) continue;
+        Face& face = faces[spec.file];
+        const fs::path path = ttfDir / spec.file;
+        // stb_truetype reads a font's tables unchecked: anything but a font's header is refused first.
+        std::error_code error;
+        const bool read =
+            fs::is_regular_file(path, error) && ReadFile(path, face.bytes) && face.bytes.size() >= 12;
+        const int offset = read ? stbtt_GetFontOffsetForIndex(face.bytes.data(), 0) : -1;
+        if (offset < 0 || !stbtt_InitFont(&face.info, face.bytes.data(), offset)) {
+            std::cerr << font_faces::CannotRead("fontmaker", path) << "\n";
+            ok = false;
+        }
+    }
+    return ok;
+}
+
 bool ParseList(const fs::path& path, std::vector<FontSpec>& specs) {
+    std::error_code error;
     std::ifstream in(path);
-    if (!in) {
-        std::cerr << "fontmaker: cannot read " << path << "\n";
+    if (!fs::is_regular_file(path, error) || !in) {
+        std::cerr << "fontmaker: cannot read the font list " << path.string() << "\n";
         return false;
     }
     std::string line;
@@ -108,6 +139,11 @@ bool ParseList(const fs::path& path, std::vector<FontSpec>& specs) {
             return false;
         }
         specs.push_back(spec);
+    }
+    // Baking nothing would still replace the game's list of fonts with an empty one.
+    if (specs.empty()) {
+        std::cerr << "fontmaker: the font list " << path.string() << " names no font\n";
+        return false;
     }
     return true;
 }
@@ -238,17 +274,7 @@ int NextPowerOfTwo(int n) {
     return p;
 }
 
-bool MakeFont(const FontSpec& spec, const fs::path& ttfDir, const fs::path& outDir) {
-    std::vector<unsigned char> ttf;
-    if (!ReadFile(ttfDir / spec.file, ttf)) {
-        std::cerr << "fontmaker: cannot read " << (ttfDir / spec.file) << "\n";
-        return false;
-    }
-    stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
-        std::cerr << "fontmaker: " << spec.file << " is not a TrueType font\n";
-        return false;
-    }
+bool MakeFont(const FontSpec& spec, const stbtt_fontinfo& info, const fs::path& outDir) {
     const float scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(spec.size));
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
@@ -379,7 +405,8 @@ bool WriteFontList(const std::vector<FontSpec>& specs, const std::string& group,
 void Usage() {
     std::cerr << "usage: fontmaker [--list FILE] [--ttf DIR] [--out DIR] [--group ID]\n"
                  "  --list   the font list (default: tools/fonts/font_list.txt)\n"
-                 "  --ttf    folder of the TrueType files (default: /usr/share/fonts/truetype/dejavu)\n"
+                 "  --ttf    folder of the TrueType files (default: $KES_FONT_FOLDER, else\n"
+                 "           /usr/share/fonts/truetype/dejavu)\n"
                  "  --out    output folder (default: Resources/data/share/font)\n"
                  "  --group  resource group of the output folder (default: data/share/font)\n";
 }
@@ -388,7 +415,7 @@ void Usage() {
 
 int main(int argc, char** argv) {
     fs::path list = fs::path(FONTS_REPO_DIR) / "tools/fonts/font_list.txt";
-    fs::path ttfDir = "/usr/share/fonts/truetype/dejavu";
+    fs::path ttfDir = font_faces::Folder();
     fs::path outDir = fs::path(FONTS_REPO_DIR) / "Resources/data/share/font";
     std::string group = "data/share/font";
     for (int i = 1; i < argc; ++i) {
@@ -412,10 +439,12 @@ int main(int argc, char** argv) {
     }
     std::vector<FontSpec> specs;
     if (!ParseList(list, specs)) return 1;
+    std::map<std::string, Face> faces;
+    if (!ReadFaces(specs, ttfDir, faces)) return 1;
     std::error_code error;
     fs::create_directories(outDir, error);
     for (const FontSpec& spec : specs)
-        if (!MakeFont(spec, ttfDir, outDir)) return 1;
+        if (!MakeFont(spec, faces.at(spec.file).info, outDir)) return 1;
     if (!WriteFontList(specs, group, outDir)) {
         std::cerr << "fontmaker: cannot write the font list\n";
         return 1;

@@ -1,0 +1,198 @@
+# Runs the content tools without an input they read and checks that each one stops before writing:
+# a non-zero exit, every missing file named on stderr (a face with the Debian package that installs
+# it), and the scratch folder left as it was. The scratch Resources folder holds what the tools
+# read: the packs' descriptions.
+#   cmake -DSOURCE=<Resources> -DCOPY=<scratch folder> -DTOOLS=<tool|tool|...> -DFONTMAKER=<fontmaker>
+#         -DROWS=<fonts|packs> -P check_inputs.cmake
+# fonts: every art tool and fontmaker with KES_FONT_FOLDER at an empty folder, and at one whose faces
+# are not fonts or are folders; packs: make_pack_art with a pack's description it cannot read.
+string(REPLACE "|" ";" TOOLS "${TOOLS}")
+set(scratch ${COPY}/Resources)
+set(faces_folder ${COPY}/faces)
+
+# The faces each tool draws with ("" for a tool that draws no text); a tool missing here fails.
+set(faces_make_cursor "")
+set(faces_make_letterbox_art "")
+set(faces_make_board_art "")
+set(faces_make_gameplay_art "")
+set(faces_make_pack_art "")
+set(faces_make_controls_art DejaVuSans-Bold.ttf)
+set(faces_make_help_art DejaVuSansCondensed-Bold.ttf)
+set(faces_make_trophy_art DejaVuSans-Bold.ttf)
+set(faces_make_gui_art DejaVuSans-Bold.ttf DejaVuSans.ttf DejaVuSansCondensed-Bold.ttf)
+set(faces_fontmaker DejaVuSans-Bold.ttf DejaVuSans.ttf DejaVuSansCondensed-Bold.ttf)
+# Where each face comes from, as `dpkg -S` tells on Debian 12.
+set(package_DejaVuSans.ttf fonts-dejavu-core)
+set(package_DejaVuSans-Bold.ttf fonts-dejavu-core)
+set(package_DejaVuSansCondensed-Bold.ttf fonts-dejavu-extra)
+
+set(failures "")
+set(runs 0)
+
+# A new scratch folder: the packs' descriptions and an empty faces folder.
+function(fresh)
+  file(REMOVE_RECURSE ${COPY})
+  file(MAKE_DIRECTORY ${scratch} ${faces_folder})
+  file(GLOB read RELATIVE ${SOURCE} ${SOURCE}/*/main/pack.xml)
+  foreach(path ${read})
+    configure_file(${SOURCE}/${path} ${scratch}/${path} COPYONLY)
+  endforeach()
+endfunction()
+
+# Kept as text, not a list: what the tools say may hold semicolons.
+function(fail row text)
+  set(failures "${failures}\n  ${row}: ${text}" PARENT_SCOPE)
+endfunction()
+
+# expect_stop(<row> COMMAND <command...> NAMES <text...> [NOT_NAMED <text...>]): the command exits
+# with a code of its own, not zero, its stderr holds each text of NAMES and none of NOT_NAMED, and
+# nothing under the scratch folder is added or taken away, not even an empty folder.
+function(expect_stop row)
+  cmake_parse_arguments(PARSE_ARGV 1 R "" "" "COMMAND;NAMES;NOT_NAMED")
+  math(EXPR runs "${runs} + 1")
+  set(runs ${runs} PARENT_SCOPE)
+  file(GLOB_RECURSE before LIST_DIRECTORIES true ${COPY}/*)
+  execute_process(COMMAND ${R_COMMAND} RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+  file(GLOB_RECURSE after LIST_DIRECTORIES true ${COPY}/*)
+  string(STRIP "${errors}" said)
+  if(NOT result MATCHES "^[1-9][0-9]*$")
+    fail(${row} "ended with ${result}, not an error code; it said: ${said}")
+  endif()
+  if(errors MATCHES "Sanitizer|runtime error")
+    fail(${row} "${said}")
+  endif()
+  foreach(text ${R_NAMES})
+    string(FIND "${errors}" "${text}" at)
+    if(at EQUAL -1)
+      fail(${row} "does not say \"${text}\"; it said: ${said}")
+    endif()
+  endforeach()
+  foreach(text ${R_NOT_NAMED})
+    string(FIND "${errors}" "${text}" at)
+    if(NOT at EQUAL -1)
+      fail(${row} "says \"${text}\": ${said}")
+    endif()
+  endforeach()
+  if(NOT before STREQUAL after)
+    set(added ${after})
+    set(gone ${before})
+    if(before)
+      list(REMOVE_ITEM added ${before})
+    endif()
+    if(after)
+      list(REMOVE_ITEM gone ${after})
+    endif()
+    list(JOIN added ", " added)
+    list(JOIN gone ", " gone)
+    fail(${row} "left the scratch folder changed: added ${added}; took away ${gone}")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# What a tool says of each face in the faces folder that it cannot read.
+function(face_lines out)
+  set(lines)
+  foreach(face ${ARGN})
+    list(APPEND lines "cannot read the font ${faces_folder}/${face} (Debian package ${package_${face}}")
+  endforeach()
+  set(${out} ${lines} PARENT_SCOPE)
+endfunction()
+
+set(pack_art)
+foreach(tool ${TOOLS})
+  get_filename_component(name ${tool} NAME)
+  if(name STREQUAL "make_pack_art")
+    set(pack_art ${tool})
+  endif()
+endforeach()
+
+if(ROWS STREQUAL "fonts")
+  set(ENV{KES_FONT_FOLDER} ${faces_folder})
+  foreach(tool ${TOOLS} ${FONTMAKER})
+    get_filename_component(name ${tool} NAME)
+    if(NOT DEFINED faces_${name})
+      fail(${name} "not in the faces table of check_inputs.cmake: list the faces it draws with")
+      continue()
+    endif()
+    set(command ${tool} ${scratch})
+    if(tool STREQUAL FONTMAKER)
+      set(command ${tool} --out ${scratch}/data/share/font)
+    endif()
+    if(NOT faces_${name})
+      # Draws no text: runs as usual with no face to be had. One pack is enough to draw, and the
+      # sanitizer build draws slowly.
+      fresh()
+      file(GLOB packs LIST_DIRECTORIES true ${scratch}/*)
+      list(SORT packs)
+      list(REMOVE_AT packs 0)
+      file(REMOVE_RECURSE ${packs})
+      math(EXPR runs "${runs} + 1")
+      execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
+      if(NOT result EQUAL 0 OR NOT errors STREQUAL "")
+        fail(${name} "needs no face but ended with ${result}: ${errors}")
+      endif()
+      continue()
+    endif()
+    face_lines(lines ${faces_${name}})
+    # Files or folders by the faces' names that are no fonts stop the tool as well.
+    foreach(kind missing "not fonts" folders)
+      fresh()
+      foreach(face ${faces_${name}})
+        if(kind STREQUAL "not fonts")
+          file(WRITE ${faces_folder}/${face} "not a TrueType font\n")
+        elseif(kind STREQUAL "folders")
+          file(MAKE_DIRECTORY ${faces_folder}/${face})
+        endif()
+      endforeach()
+      expect_stop("${name}, faces ${kind}" COMMAND ${command} NAMES "${name}: " ${lines})
+    endforeach()
+  endforeach()
+
+  # fontmaker's own inputs: its list, and a face that no package of the table installs.
+  set(fontmaker ${FONTMAKER} --list ${COPY}/fonts.txt --out ${scratch}/data/share/font)
+  fresh()
+  expect_stop("fontmaker, no list" COMMAND ${fontmaker}
+    NAMES "fontmaker: cannot read the font list ${COPY}/fonts.txt")
+  fresh()
+  file(WRITE ${COPY}/fonts.txt "# nothing yet\n")
+  expect_stop("fontmaker, empty list" COMMAND ${fontmaker}
+    NAMES "fontmaker: the font list ${COPY}/fonts.txt names no font")
+  fresh()
+  file(WRITE ${COPY}/fonts.txt "body DejaVuSans.ttf 12\nodd Unlisted.ttf 12\n")
+  expect_stop("fontmaker, unlisted face" COMMAND ${fontmaker}
+    NAMES "cannot read the font ${faces_folder}/DejaVuSans.ttf (Debian package fonts-dejavu-core"
+      "cannot read the font ${faces_folder}/Unlisted.ttf\n"
+    NOT_NAMED "Unlisted.ttf (")
+  unset(ENV{KES_FONT_FOLDER})
+elseif(ROWS STREQUAL "packs")
+  if(NOT pack_art)
+    fail(make_pack_art "not among the tools")
+    set(kinds)
+  else()
+    set(kinds "a broken link" "a folder")
+  endif()
+  # The last pack in name order, so that the ones before it would be written by a tool that reads
+  # as it goes.
+  foreach(kind ${kinds})
+    fresh()
+    file(GLOB descriptions ${scratch}/*/main/pack.xml)
+    list(SORT descriptions)
+    list(GET descriptions -1 broken)
+    file(REMOVE ${broken})
+    if(kind STREQUAL "a folder")
+      file(MAKE_DIRECTORY ${broken})
+    else()
+      file(CREATE_LINK ${broken}.gone ${broken} SYMBOLIC)
+    endif()
+    expect_stop("make_pack_art, description ${kind}" COMMAND ${pack_art} ${scratch}
+      NAMES "make_pack_art: cannot read the pack's description ${broken}")
+  endforeach()
+else()
+  message(FATAL_ERROR "ROWS is fonts or packs, not \"${ROWS}\"")
+endif()
+
+file(REMOVE_RECURSE ${COPY})
+if(failures)
+  message(FATAL_ERROR "A tool went on without its inputs:${failures}")
+endif()
+message(STATUS "${runs} runs: the tools stopped without their inputs, named them and wrote nothing")
