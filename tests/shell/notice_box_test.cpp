@@ -57,6 +57,9 @@ std::vector<std::string> BoxTexts(const KES::KC_LOCALIZATION& strings) {
                     UserFileText(&strings, "userfiles_txt_backup_restored", {kPath + ".bak"}) + " " +
                     UserFileText(&strings, "userfiles_txt_backup_not_written",
                                  {kPath, UserFileText(&strings, "userfiles_txt_why_permission")}));
+    // The longest reason inside the sentence that tells it.
+    texts.push_back(UserFileText(&strings, "userfiles_txt_players_unusable",
+                                 {kPath, UserFileText(&strings, "userfiles_txt_why_not_a_file")}));
     // A save that failed: the file on a line of its own, then the advice.
     texts.push_back(strings.Get("save_txt_progress_failed") + "\n" + kPath + ": " +
                     UserFileText(&strings, "userfiles_txt_why_no_space") + "\n" +
