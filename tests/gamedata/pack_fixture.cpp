@@ -7,6 +7,7 @@
 #include "engine/core/load_error.h"
 #include "engine/core/message_box.h"
 #include "engine/platform/file_system.h"
+#include "support/file_bytes.h"
 #include "support/temp_working_folder.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +35,7 @@ void WriteResource(const std::string& path, const std::string& bytes) {
 }
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return kes_test::ReadFile(path.string());
 }
 
 void CaptureBoxes() {

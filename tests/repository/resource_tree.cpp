@@ -13,6 +13,7 @@
 
 #include "engine/platform/file_system.h"
 #include "engine/platform/zip_archive.h"
+#include "support/file_bytes.h"
 #include "support/temp_working_folder.h"
 
 namespace fs = std::filesystem;
@@ -67,8 +68,7 @@ void WriteResource(const std::string& relativePath, const std::string& bytes) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return kes_test::ReadFile(path);
 }
 
 std::string PackLzo(const std::string& payload, std::optional<std::uint32_t> sizeField) {
