@@ -1,11 +1,18 @@
 // Where the content tools (the art tools' paint.h and fontmaker) find their TrueType faces, and
 // which Debian package installs each, so that a tool missing a face says what to install.
 #pragma once
+// Include after <stb/stb_truetype.h>, which the tool includes once with its implementation.
+#ifndef __STB_INCLUDE_STB_TRUETYPE_H__
+#error "include <stb/stb_truetype.h> before tools/font_faces.h"
+#endif
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace font_faces {
 
@@ -36,6 +43,18 @@ inline std::string_view PackageOf(std::string_view file) {
 inline std::filesystem::path Folder() {
     const char* folder = std::getenv(kFolderVariable);
     return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path(kSystemFolder);
+}
+
+// Reads the face at path into bytes and info; false when it is no readable TrueType font.
+inline bool LoadFace(const std::filesystem::path& path, std::vector<unsigned char>& bytes, stbtt_fontinfo& info) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;  // reading a folder would throw
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // stb_truetype reads a font's tables unchecked: anything but a font's header is refused first.
+    if (in.bad() || bytes.size() < 12) return false;
+    const int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
+    return offset >= 0 && stbtt_InitFont(&info, bytes.data(), offset) != 0;
 }
 
 // What a tool prints when it cannot read a face: the file and, for a listed face, its package.

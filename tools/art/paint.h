@@ -508,15 +508,7 @@ public:
                          program_invocation_short_name, path.string().c_str());
             std::exit(1);
         }
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error)) {  // reading a folder would throw
-            std::ifstream in(path, std::ios::binary);
-            data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const auto* bytes = reinterpret_cast<const unsigned char*>(data_.data());
-        // stb_truetype reads a font's tables unchecked: anything but a font's header is refused first.
-        const int offset = data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;
-        if (offset >= 0 && stbtt_InitFont(&info_, bytes, offset) != 0) return;
+        if (font_faces::LoadFace(path, data_, info_)) return;
         std::fprintf(stderr, "%s\n", font_faces::CannotRead(program_invocation_short_name, path).c_str());
         if (!detail::g_readingFaces) std::exit(1);
         detail::g_faceMissing = true;
@@ -597,7 +589,7 @@ private:
         return codes;
     }
 
-    std::string data_;
+    std::vector<unsigned char> data_;  // info_ points into it
     stbtt_fontinfo info_{};
 };
 
@@ -711,7 +703,6 @@ inline Image CoinPicture(int size) {
 
 // Writes a picture under `folder`, reporting a failure; returns whether it was written.
 inline bool Save(const Image& image, const std::filesystem::path& folder, const std::string& name) {
-    detail::g_written = true;
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / name;
     if (image.Write(path)) return true;

@@ -19,7 +19,6 @@
 
 #include <pugixml.hpp>
 
-#include "tools/font_faces.h"
 #include "tools/zlib_compress.h"
 
 #define STBIW_ZLIB_COMPRESS ZlibCompress
@@ -30,6 +29,8 @@
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
 #include <stb/stb_truetype.h>
+
+#include "tools/font_faces.h"
 
 namespace fs = std::filesystem;
 
@@ -70,13 +71,6 @@ std::vector<int> CharacterSet() {
     return codes;
 }
 
-bool ReadFile(const fs::path& path, std::vector<unsigned char>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 // A face's bytes, checked to be a TrueType font.
 struct Face {
     std::vector<unsigned char> bytes;
@@ -92,12 +86,7 @@ bool ReadFaces(const std::vector<FontSpec>& specs, const fs::path& ttfDir,
         if (faces.count(spec.file)) continue;
         Face& face = faces[spec.file];
         const fs::path path = ttfDir / spec.file;
-        // stb_truetype reads a font's tables unchecked: anything but a font's header is refused first.
-        std::error_code error;
-        const bool read =
-            fs::is_regular_file(path, error) && ReadFile(path, face.bytes) && face.bytes.size() >= 12;
-        const int offset = read ? stbtt_GetFontOffsetForIndex(face.bytes.data(), 0) : -1;
-        if (offset < 0 || !stbtt_InitFont(&face.info, face.bytes.data(), offset)) {
+        if (!font_faces::LoadFace(path, face.bytes, face.info)) {
             std::cerr << font_faces::CannotRead("fontmaker", path) << "\n";
             ok = false;
         }
